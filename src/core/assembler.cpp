@@ -1,0 +1,284 @@
+#include "core/assembler.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstring>
+
+#include "core/output_writers.h"
+#include "i80/cpu.h"
+
+namespace velk {
+
+void Assembler::Printf(const char* format, ...) {
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    char local[1024];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(local, sizeof local, format, copy);
+    va_end(copy);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof local) {
+        text.assign(local, static_cast<size_t>(n));
+    } else if (n >= 0) {
+        text.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<size_t>(n));
+    }
+    va_end(args);
+    console.Out(text);
+}
+
+void Assembler::Both(const char* text) {
+    console.Out(text);
+    if (lst.ToFile()) lst.outFile->Write(text);
+}
+
+namespace {
+
+bool IsSeparator(const Assembler& a, char c) { return std::strchr(a.profile.separators, c) != nullptr && c; }
+
+// The name without its extension: the backward scan stops at a directory
+// separator and never looks at the first character.
+std::string RemoveExtension(const Assembler& a, const std::string& name) {
+    for (size_t i = name.size(); i-- > 1;) {
+        if (IsSeparator(a, name[i])) break;
+        if (name[i] == '.') return name.substr(0, i);
+    }
+    return name;
+}
+
+std::string BaseName(const Assembler& a, const std::string& name) {
+    for (size_t i = name.size(); i-- > 0;) {
+        if (IsSeparator(a, name[i])) return name.substr(i + 1);
+    }
+    return name;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+class Run {
+public:
+    explicit Run(Assembler& a) : a_(a) {}
+    int Execute(std::span<const char* const> args);
+
+private:
+    void CannotCreate(const std::string& name) {
+        a_.Printf("Can't create output file %s.\n", name.c_str());
+        ExitRun(2);
+    }
+    bool FindSource();
+    void SettleNames();
+    void RefuseSourceAsOutput();
+    void OpenFiles();
+    void StartUp();
+    void Pass1();
+    void Pass2();
+    void ResetPass();
+    void ToListing(const std::string& text) {
+        if (a_.lst.ToFile()) a_.lst.outFile->Write(text);
+    }
+    int Size() const { return a_.mem.MemSize != 0 ? a_.mem.MemSize : 65536; }
+
+    Assembler& a_;
+    const size_t nameSize_ = static_cast<size_t>(a_.profile.maxFileName) + 1;
+};
+
+bool Run::FindSource() {
+    Options& o = a_.opt;
+    if (FileExists(a_, o.mainFileName)) return true;
+    std::string base = o.mainFileName;
+    if (base.empty() || base.back() != '.') base += '.';
+    std::string candidate;
+    for (const char* ext : i80::SourceExts) {
+        candidate = CutName(base + ext, nameSize_);
+        if (FileExists(a_, candidate)) {
+            o.mainFileName = candidate;
+            return true;
+        }
+    }
+    a_.Printf("Can't open source file %s.\n", candidate.c_str());
+    return false;
+}
+
+void Run::SettleNames() {
+    Options& o = a_.opt;
+    std::string title = BaseName(a_, o.mainFileName);
+    size_t titleWidth = o.Width > 6 ? static_cast<size_t>(o.Width - 6) : 0;
+    if (title.size() > titleWidth) title.resize(titleWidth);
+    a_.lst.StartTitle = title;
+    a_.lst.ListTitle = title;
+    if (o.binFileName.empty())
+        o.binFileName = CutName(RemoveExtension(a_, o.mainFileName) + BinExtensions[o.SRecords], nameSize_);
+    if (o.debugInfo) o.debugName = CutName(RemoveExtension(a_, o.binFileName) + ".dbg", nameSize_);
+    if (o.listFileName.empty()) o.listFileName = CutName(RemoveExtension(a_, o.mainFileName) + ".lst", nameSize_);
+}
+
+// A listing, output or debug file that would be the source itself is
+// refused before anything is written, so that the source stays intact.
+void Run::RefuseSourceAsOutput() {
+    Options& o = a_.opt;
+    if (o.debugInfo && a_.fs.SameFile(o.debugName, o.mainFileName)) CannotCreate(o.debugName);
+    if (o.listFileName != "-" && a_.fs.SameFile(o.listFileName, o.mainFileName)) CannotCreate(o.listFileName);
+    if (Lower(o.binFileName) != "nul" && a_.fs.SameFile(o.binFileName, o.mainFileName)) CannotCreate(o.binFileName);
+}
+
+void Run::OpenFiles() {
+    Options& o = a_.opt;
+    if (o.debugInfo) {
+        a_.dbg.debugFile = CreateBinary(a_, o.debugName, kDebugIdent, 60, 0, DebugNotice());
+        if (!a_.dbg.debugFile) CannotCreate(o.debugName);
+    }
+    if (o.listFileName == "-") {
+        a_.lst.outFile = std::make_unique<OutStream>(a_.console);
+    } else {
+        auto file = a_.fs.Create(o.listFileName);
+        if (!file) CannotCreate(o.listFileName);
+        a_.lst.outFile = std::make_unique<OutStream>(std::move(file), o.listFileName);
+    }
+}
+
+void Run::StartUp() {
+    Options& o = a_.opt;
+    if (!o.listFileName.empty() && o.Listing == 0 && o.ListPass2 == 0 && !o.Table) o.ListPass2 = 1;
+    if (o.Listing == 0) o.Listing = -12345;
+    if (o.ListPass2 == 0) o.ListPass2 = -12345;
+    if (Startup(a_, o.Filler) != 0) Error(a_, 10);
+    if (a_.profile.lowerCaseNames) o.mainFileName = Lower(o.mainFileName);
+    if (!FindSource()) ExitRun(2);
+    SettleNames();
+    RefuseSourceAsOutput();
+    OpenFiles();
+    if (!o.Quiet && a_.lst.ToFile())
+        a_.Printf("%s  %s\n%s", a_.lst.ProgramTitle.c_str(), AuthorNotice(), o.Verbose ? "\n" : "");
+    if (o.Verbose) a_.Printf("Optimization %sabled.\n", o.NoOpt != 0 ? "dis" : "en");
+    const char* cpu = i80::SetCPU(a_);
+    if (o.ExtInstr == -2) o.ExtInstr = 0;
+    if (a_.dbg.debugFile) putl(a_.CPUID, *a_.dbg.debugFile);
+    if (o.Verbose && cpu) a_.Printf("%s extensions enabled.\n", cpu);
+}
+
+void Run::ResetPass() {
+    a_.mem.LocationCounter = 0;
+    a_.src.macroID = 1;
+    a_.lst.ListBeenOn = 0;
+    a_.vs.Marker = 0;
+    CharMap(a_, 0);
+}
+
+void Run::Pass1() {
+    Options& o = a_.opt;
+    if (o.Verbose) a_.Printf("Pass 1.\n");
+    if (PushFile(a_, o.mainFileName) != 0) ExitRun(2);
+    NewLine(a_);
+    a_.lst.ListBeenOn = 0;
+    a_.Pass = 0;
+    ResetPass();
+    i80::QuickParser(a_);
+    CheckLabels(a_);
+}
+
+void Run::Pass2() {
+    Options& o = a_.opt;
+    const bool pass1Listed = a_.lst.ListBeenOn != 0;
+    const unsigned lines = a_.src.TotalCount;
+    ToListing(Format("%u lines read, ", lines));
+    const unsigned errors = a_.diag.NumErrors;
+    if (errors != 0) {
+        std::string line = Format("%u error%s in pass 1.\n", errors, errors == 1 ? "" : "s");
+        a_.Printf("%u lines read, %s", lines, line.c_str());
+        ToListing(line + "\f");
+        ExitRun(3);
+    }
+    if (o.Verbose) a_.Printf("%u lines read, no errors in pass 1.\n", lines);
+    ToListing("no errors in pass 1.\n");
+    NewLine(a_);
+
+    a_.Pass = 1;
+    if (o.Verbose) a_.Printf("Pass 2.\n");
+    if (PushFile(a_, o.mainFileName) != 0) {
+        ToListing("Error starting pass 2.\n\f");
+        ExitRun(2);
+    }
+    if (pass1Listed && o.ListPass2 > 0) {
+        a_.lst.LineNumber = -1;
+        NewLine(a_);
+    }
+    a_.mem.CurrSegment = 0;
+    a_.mem.CodeLocation = a_.mem.DataLocation = a_.mem.BSSLocation = 0;
+    o.Listing = o.ListPass2;
+    if (o.NoOpt == -1) o.NoOpt = 0;
+    a_.st.ConditionSP = 0;
+    a_.st.NestedIfs = 0;
+    a_.diag.NumErrors = 0;
+    a_.src.TotalCount = 0;
+    ResetPass();
+    i80::QuickParser(a_);
+}
+
+int Run::Execute(std::span<const char* const> args) {
+    Options& o = a_.opt;
+    a_.lst.ProgramTitle = std::string(i80::Name) + i80::NameSuffix + " " + a_.profile.version + ".";
+    int rc = AnalyseArguments(a_, args);
+    if (rc >= 0) return rc;
+    StartUp();
+    Pass1();
+    Pass2();
+    if (a_.dbg.debugFile) ListDebugInfo(a_);
+    if (o.usageMap) PrintUsageMap(a_, Size());
+    const unsigned errors = a_.diag.NumErrors;
+    if (errors != 0) {
+        std::string line = Format("%u error%s in pass 2.\n", errors, errors == 1 ? "" : "s");
+        a_.Printf("%s", line.c_str());
+        ToListing(line + "\f");
+        ExitRun(3);
+    }
+    if (o.Verbose) a_.Printf("No errors in pass 2.\n");
+    ToListing("No errors in pass 2.\n");
+    NewLine(a_);
+    if (Lower(o.binFileName) != "nul") WriteBinary(a_, o.binFileName, o.SRecords, Size());
+    else a_.lst.outFile->Write("\f");
+    return 0;
+}
+
+// Closes the listing and the debug file; a file that could not be written
+// makes the run fail, whatever it would have reported.
+int CloseFiles(Assembler& a, int code) {
+    if (a.dbg.debugFile && !a.dbg.debugFile->Close()) {
+        a.Printf("Can't create output file %s.\n", a.dbg.debugFile->Name().c_str());
+        code = 2;
+    }
+    if (a.lst.outFile && !a.lst.outFile->Close() && a.lst.ToFile()) {
+        a.Printf("Can't create output file %s.\n", a.lst.outFile->Name().c_str());
+        code = 2;
+    }
+    return code;
+}
+
+}  // namespace
+
+int run(const Profile& profile, std::span<const char* const> args, Console& console, FileSystem& fs) {
+    Assembler a(profile, console, fs);
+    int code;
+    try {
+        code = Run(a).Execute(args);
+    } catch (const RunExit& e) {
+        code = e.code;
+    }
+    if (code == 127) {
+        console.Flush();
+        return code;
+    }
+    try {
+        code = CloseFiles(a, code);
+    } catch (const RunExit& e) {
+        code = e.code;
+    }
+    console.Flush();
+    return code;
+}
+
+}  // namespace velk

@@ -1,0 +1,59 @@
+// The run context: one object owns every component's state, so that a run
+// can be repeated in-process and two runs never see each other.
+#pragma once
+
+#include <span>
+
+#include "core/console.h"
+#include "core/debug_info.h"
+#include "core/diagnostics.h"
+#include "core/directives.h"
+#include "core/file_system.h"
+#include "core/listing.h"
+#include "core/memory_image.h"
+#include "core/options.h"
+#include "core/profile.h"
+#include "core/source_stack.h"
+#include "core/symbols.h"
+#include "core/value_stack.h"
+#include "i80/scanner.h"
+#include "i80/statements.h"
+
+namespace velk {
+
+class Assembler {
+public:
+    Assembler(const Profile& p, Console& c, FileSystem& f) : profile(p), console(c), fs(f) {}
+    Assembler(const Assembler&) = delete;
+    Assembler& operator=(const Assembler&) = delete;
+
+    const Profile& profile;
+    Console& console;
+    FileSystem& fs;
+
+    int Pass = 0;
+    int32_t CPUID = 0;
+
+    Options opt;
+    Diagnostics diag;
+    SourceStack src;
+    ValueStack vs;
+    Symbols sym;
+    MemoryImage mem;
+    ListingState lst;
+    DebugInfo dbg;
+    DirectiveState dir;
+    i80::ScannerState scan;
+    i80::StatementState st;
+
+    // Convenience: printf to standard output.
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Prints to standard output and, when the listing is a file, into it too.
+    void Both(const char* text);
+};
+
+// Runs the assembler with the arguments (without the program name); returns
+// the exit code.
+int run(const Profile& profile, std::span<const char* const> args, Console& console, FileSystem& fs);
+
+}  // namespace velk

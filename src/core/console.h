@@ -1,0 +1,26 @@
+// Standard output and standard error behind a small interface, so that a run
+// can be captured in-process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velk {
+
+class Console {
+public:
+    virtual ~Console() = default;
+    virtual void Out(std::string_view text) = 0;
+    virtual void Err(std::string_view text) = 0;
+    virtual void Flush() {}
+};
+
+// Collects both streams in memory (tests, fuzzing).
+class StringConsole : public Console {
+public:
+    void Out(std::string_view text) override { out.append(text); }
+    void Err(std::string_view text) override { err.append(text); }
+    std::string out, err;
+};
+
+}  // namespace velk

@@ -1,0 +1,72 @@
+#include "core/diagnostics.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/assembler.h"
+#include "i80/messages.h"
+
+namespace velk {
+
+void ExitRun(int code) { throw RunExit{code}; }
+
+namespace {
+
+// Writes one report line to standard output and, when the listing is a
+// file, into the listing as well.
+void ReportLine(Assembler& a, const std::string& line) {
+    a.console.Out(line);
+    if (a.lst.ToFile()) {
+        a.lst.outFile->Write(line);
+        NewLine(a);
+    }
+}
+
+int InnermostFile(const SourceStack& s) {
+    int i = s.FSP;
+    while (i > 0 && s.FileStack[i].IsMacro()) --i;
+    return i;
+}
+
+}  // namespace
+
+void Error(Assembler& a, int number) {
+    ++a.diag.NumErrors;
+    i80::DiscardLine(a);
+    Warning(a, (number >= 1 && number <= 28) ? i80::ErrorMssg[number] : "Internal error");
+    if (number == 10) ExitRun(4);
+}
+
+void Warning(Assembler& a, const char* text) {
+    SourceStack& s = a.src;
+    if (s.FSP < 0) {
+        std::string line = Format("VK%02d : %s.\n", 80, text);
+        a.console.Out(line);
+        if (a.lst.ToFile()) a.lst.outFile->Write(line);
+        return;
+    }
+    const SourceEntry& top = s.FileStack[s.FSP];
+    const char* buffer = s.LineBuffer;
+    size_t length = std::strlen(buffer);
+    const char* input = a.scan.input;
+    std::string echo;
+    if (input > buffer && input <= buffer + length) {
+        size_t pos = static_cast<size_t>(input - buffer);
+        AppendF(echo, "%u:", static_cast<unsigned>(top.line));
+        echo.append(buffer, pos);
+        echo += "<<";
+        echo.append(input);  // the character at the position and the rest
+    } else {
+        AppendF(echo, "%u:%s", static_cast<unsigned>(top.line), buffer);
+    }
+    ReportLine(a, echo);
+    const SourceEntry& file = s.FileStack[InnermostFile(s)];
+    if (top.IsMacro()) {
+        ReportLine(a, Format("\"%s\",%u (%s) : %s.\n", file.name.c_str(), static_cast<unsigned>(file.line),
+                             top.name.c_str(), text));
+    } else {
+        ReportLine(a, Format("\"%s\",%u : %s.\n", file.name.c_str(), static_cast<unsigned>(file.line), text));
+    }
+}
+
+}  // namespace velk

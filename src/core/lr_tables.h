@@ -1,0 +1,52 @@
+// Table layout of the LR engine. The engine knows no grammar: a generated
+// source file fills these tables from the grammar file at build time.
+#pragma once
+
+#include <cstdint>
+
+namespace velk {
+
+struct LrShift {
+    int16_t token;   // terminal number
+    int16_t target;  // state to enter
+};
+
+struct LrReduce {
+    int16_t token;  // lookahead terminal
+    int16_t rule;   // rule to reduce by
+};
+
+struct LrGoto {
+    int16_t nonterminal;
+    int16_t target;
+};
+
+struct LrState {
+    uint16_t shiftBegin, shiftCount;    // slice of LrTables::shifts
+    uint16_t reduceBegin, reduceCount;  // slice of LrTables::reduces
+    uint16_t gotoBegin, gotoCount;      // slice of LrTables::gotos
+    int16_t defaultRule;                // rule number; 0 accepts; -1 is an error
+};
+
+struct LrRule {
+    uint8_t length;  // symbols on the right-hand side
+    uint8_t lhs;     // nonterminal number
+    uint8_t action;  // action routine number, 0 = none
+    int8_t argument;
+};
+
+struct LrTables {
+    const LrState* states;
+    int stateCount;
+    const LrShift* shifts;
+    const LrReduce* reduces;
+    const LrGoto* gotos;
+    const LrRule* rules;
+    int ruleCount;
+    const char* const* terminalNames;  // indexed by terminal number
+    int terminalCount;
+    const char* const* nonterminalNames;
+    int nonterminalCount;
+};
+
+}  // namespace velk

@@ -1,0 +1,49 @@
+// Command-line options and the names the command line gives.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace velk {
+
+class Assembler;
+
+struct Options {
+    int ShowCycles = 0;
+    int LeftOffset = 25;
+    int debugInfo = 0;
+    int NumLines = 65;
+    bool ignoreCase = false;       // -i: keyword look-up ignores the case of A-Z
+    std::string includePath = ";";
+    int ListPass2 = 0;
+    int macroExpand = 0;
+    int NoOpt = 0;
+    int Listing = 0;               // listing switch of the current pass
+    int Quiet = 0;
+    int noWarning = 0;
+    int SRecords = 0;
+    int Table = 0;
+    int usageMap = 0;
+    int Verbose = 0;
+    int Width = 79;
+    int ExtInstr = -2;
+    int Filler = -1;
+    std::string mainFileName;
+    std::string listFileName;
+    std::string binFileName;
+    std::string debugName;
+};
+
+// Reads the arguments (without the program name). Returns -1 when the run
+// goes on, else the exit code after a usage, help or argument message.
+int AnalyseArguments(Assembler& a, std::span<const char* const> args);
+
+// Prints the banner line ("%s  %s\n\n").
+void PrintBanner(Assembler& a);
+void PrintUsage(Assembler& a);
+void PrintOptionList(Assembler& a);
+
+// Copies at most size-1 characters (the fixed name-buffer rule).
+std::string CutName(const std::string& name, size_t size);
+
+}  // namespace velk

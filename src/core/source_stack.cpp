@@ -1,0 +1,160 @@
+#include "core/source_stack.h"
+
+#include <cstring>
+
+#include "core/assembler.h"
+#include "core/macros.h"
+
+namespace velk {
+
+namespace {
+
+SourceEntry& Top(Assembler& a) { return a.src.FileStack[a.src.FSP]; }
+
+void WriteNameRecord(Assembler& a, const std::string& name) {
+    OutStream& f = *a.dbg.debugFile;
+    size_t length = name.size() > 255 ? 255 : name.size();
+    f.Put(static_cast<char>(length));
+    f.Write(std::string_view(name.data(), length));
+}
+
+// Copies the next line of the top file entry into LineBuffer. Returns true
+// when a line was completed, false when the file has ended (the characters
+// copied so far are terminated as a line all the same).
+bool CopyFileLine(Assembler& a, SourceEntry& e, size_t& copied) {
+    SourceStack& s = a.src;
+    const std::string& data = *e.data;
+    const size_t size = data.size();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data());
+    size_t i = e.next;
+    char* out = s.LineBuffer;
+    size_t n = 0;
+    bool ended = false;
+    for (;;) {
+        if (i >= size || p[i] == 0x1A) {
+            ended = true;
+            break;
+        }
+        unsigned char c = p[i++];
+        if (c == '\n') {
+            ++s.TotalCount;
+            if (e.cutPending) e.cutPending = false;
+            else ++e.line;
+            break;
+        }
+        if (c == '\t' || c >= 32) {
+            out[n++] = static_cast<char>(c);
+            if (n == kMaxLine) {
+                // The rest of the source line follows as a line of its own;
+                // both pieces carry the number of the line they came from.
+                if (!e.cutPending) {
+                    ++e.line;
+                    e.cutPending = true;
+                }
+                break;
+            }
+        }
+    }
+    if (ended) {
+        i = size;
+        if (n > 0 || e.cutPending) {
+            // A last line without a line feed is counted like any other.
+            ++s.TotalCount;
+            if (!e.cutPending) ++e.line;
+            e.cutPending = false;
+        }
+    }
+    e.next = i;
+    out[n] = '\n';
+    out[n + 1] = '\0';
+    copied = n;
+    return !ended;
+}
+
+void Progress(Assembler& a, const SourceEntry& e) {
+    if (a.opt.Quiet || e.line <= 0) return;
+    if (e.line % 100 == 0 || (a.opt.Verbose && e.line % 25 == 0)) {
+        a.console.Err(Format("Reading line %5d\r", static_cast<int>(e.line)));
+    }
+}
+
+}  // namespace
+
+int PushFile(Assembler& a, const std::string& name) {
+    SourceStack& s = a.src;
+    if (s.FSP >= kFileStackSize - 1) {
+        Error(a, 9);
+        return 1;
+    }
+    if (s.FSP == -2) s.FSP = -1;
+    auto data = a.fs.ReadWhole(name);
+    if (!data) {
+        Error(a, 11);
+        return 1;
+    }
+    if (a.opt.Verbose && !a.opt.Quiet) a.console.Err(Format("\rReading from file \"%s\"\n", name.c_str()));
+    SourceEntry& e = s.FileStack[++s.FSP];
+    e = SourceEntry{};
+    e.name = name;
+    e.data = std::make_shared<const std::string>(std::move(*data));
+    e.ifLevel = a.st.ConditionSP;
+    e.fileNumber = s.FileCount++;
+    if (a.Pass == 0 && a.dbg.debugFile) WriteNameRecord(a, name);
+    return 0;
+}
+
+void PopEntry(Assembler& a) {
+    SourceStack& s = a.src;
+    SourceEntry& e = s.FileStack[s.FSP];
+    if (e.IsMacro() && a.st.ConditionSP > e.ifLevel) a.st.ConditionSP = e.ifLevel;
+    int32_t keepLine = e.line;
+    e = SourceEntry{};
+    if (s.FSP == 0) e.line = keepLine;  // CurrentLine still names the main file's last line
+    --s.FSP;
+}
+
+int ReadLine(Assembler& a) {
+    SourceStack& s = a.src;
+    if (s.FSP < 0) return 1;
+    if (Top(a).IsMacro()) {
+        int rc = ReadMacroLine(a);
+        if (rc == 0 && a.opt.Listing > 0) s.NeedListing = 1;
+        return rc;
+    }
+    SourceEntry& e = Top(a);
+    size_t copied = 0;
+    if (!CopyFileLine(a, e, copied)) {
+        if (s.FSP == 0 && copied > 0) {
+            // The main file's unterminated last line is assembled; the end
+            // of input is reported by the next call.
+        } else {
+            PopEntry(a);
+            if (s.FSP < 0) {
+                s.FileCount = 0;
+                return -1;
+            }
+        }
+    }
+    if (a.opt.Listing > 0) s.NeedListing = 1;
+    if (!Top(a).IsMacro()) Progress(a, Top(a));
+    return 0;
+}
+
+int CurrentLine(Assembler& a) { return a.src.FileStack[0].line; }
+
+static int InnermostFileIndex(const SourceStack& s) {
+    int i = s.FSP < 0 ? 0 : s.FSP;
+    while (i > 0 && s.FileStack[i].IsMacro()) --i;
+    return i;
+}
+
+int CurrentLine2(Assembler& a) { return a.src.FileStack[InnermostFileIndex(a.src)].line; }
+
+int CurrentFile(Assembler& a) { return a.src.FileStack[InnermostFileIndex(a.src)].fileNumber; }
+
+bool FileExists(Assembler& a, const std::string& name) {
+    PathKind k = a.fs.Kind(name);
+    return k != PathKind::Missing && k != PathKind::Directory;
+}
+
+}  // namespace velk

@@ -1,0 +1,53 @@
+// The file stack: lines from the main source file, included source files and
+// macro expansions, always read from the top entry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velk {
+
+class Assembler;
+
+inline constexpr int kFileStackSize = 20;
+inline constexpr int kMaxLine = 251;
+
+struct SourceEntry {
+    std::string name;
+    // File entry: the whole file and the next unread offset.
+    std::shared_ptr<const std::string> data;
+    size_t next = 0;
+    // Macro entry: the body (owned by the macro's symbol) and the arguments.
+    const std::string* body = nullptr;
+    std::string args;
+    int32_t start = 0;  // expansion number of a macro entry
+    int32_t line = 0;
+    int32_t fileNumber = 0;  // -1 marks a macro expansion
+    int32_t ifLevel = 0;
+    bool cutPending = false;  // a cut line's first piece has been delivered
+    bool IsMacro() const { return fileNumber == -1; }
+};
+
+struct SourceStack {
+    SourceEntry FileStack[kFileStackSize];
+    int FSP = -2;
+    char LineBuffer[256] = {};
+    int FileCount = 0;
+    int NeedListing = 0;
+    unsigned TotalCount = 0;
+    int macroID = 1;
+    bool ended = false;  // the main file has ended (ReadLine returned -1)
+};
+
+int PushFile(Assembler& a, const std::string& name);
+int ReadLine(Assembler& a);
+int CurrentLine(Assembler& a);
+int CurrentLine2(Assembler& a);
+int CurrentFile(Assembler& a);
+bool FileExists(Assembler& a, const std::string& name);
+// Pops the top entry and, when it was a macro expansion, restores the
+// conditional level it recorded.
+void PopEntry(Assembler& a);
+
+}  // namespace velk

@@ -1,0 +1,204 @@
+#include "core/symbols.h"
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstring>
+#include <vector>
+
+#include "core/assembler.h"
+
+namespace velk {
+
+namespace {
+
+// Collation weights: control characters weigh alike, each upper-case letter
+// sorts directly before its lower-case twin, digits after the letters, the
+// remaining punctuation after the digits.
+constexpr std::array<uint8_t, 256> MakeCollationTable() {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        uint8_t w = 0;
+        if (c == 0) {
+            w = 0;
+        } else if (c < 0x20) {
+            w = 1;
+        } else if (c < 0x30) {
+            w = static_cast<uint8_t>(c);
+        } else if (c <= '9') {
+            w = static_cast<uint8_t>(0x64 + (c - '0'));
+        } else if (c <= '@') {
+            w = static_cast<uint8_t>(0x6E + (c - ':'));
+        } else if (c <= 'Z') {
+            w = static_cast<uint8_t>(0x30 + 2 * (c - 'A'));
+        } else if (c <= '`') {
+            w = static_cast<uint8_t>(0x75 + (c - '['));
+        } else if (c <= 'z') {
+            w = static_cast<uint8_t>(0x31 + 2 * (c - 'a'));
+        } else if (c <= '~') {
+            w = static_cast<uint8_t>(0x7B + (c - '{'));
+        } else if (c == 0x7F) {
+            w = 0x27;
+        } else {
+            w = static_cast<uint8_t>(c - 1);
+        }
+        t[static_cast<size_t>(c)] = w;
+    }
+    return t;
+}
+
+constexpr std::array<uint8_t, 256> CollationTable = MakeCollationTable();
+
+// The records in collation order (sorted once per walk).
+std::vector<SymbolRecord*> SortedRecords(Symbols& s) {
+    std::vector<SymbolRecord*> order;
+    order.reserve(s.records.size());
+    for (SymbolRecord& r : s.records) order.push_back(&r);
+    std::sort(order.begin(), order.end(), [](const SymbolRecord* x, const SymbolRecord* y) {
+        return strcmpxyz(x->name.c_str(), y->name.c_str()) < 0;
+    });
+    return order;
+}
+
+SymbolRecord& Enter(Symbols& s, std::string_view name, int32_t value, int kind, int flags) {
+    SymbolRecord& r = s.records.emplace_back();
+    r.name.assign(name);
+    r.kind = static_cast<uint8_t>(kind);
+    r.flags = static_cast<uint8_t>(flags);
+    r.value = value;
+    s.index.emplace(std::string_view(r.name), static_cast<uint32_t>(s.records.size() - 1));
+    return r;
+}
+
+bool IsLong(int32_t value) { return (static_cast<uint32_t>(value) & 0xFFFF0000u) != 0; }
+
+// One symbol entry of the debug-information file: length, name, flags and a
+// value of 2 or 4 bytes. Names longer than a length byte holds are cut.
+void WriteDebugSymbol(OutStream& f, SymbolRecord& r) {
+    if (IsLong(r.value)) r.flags |= 0x80;
+    size_t length = std::min<size_t>(r.name.size(), 255);
+    f.Put(static_cast<char>(length));
+    f.Write(std::string_view(r.name.data(), length));
+    f.Put(static_cast<char>(r.flags));
+    if (r.flags & 0x80) {
+        putl(r.value, f);
+    } else {
+        puti(r.value, f);
+    }
+}
+
+void ReportUndefined(Assembler& a, const SymbolRecord& r) {
+    std::string line = Format("File %s, Line %d : Undefined label %s\n", a.opt.mainFileName.c_str(),
+                              static_cast<int>(r.value), r.name.c_str());
+    a.Both(line.c_str());
+    ++a.diag.NumErrors;
+    NewLine(a);
+}
+
+void ListLine(Assembler& a, const char* text) {
+    a.lst.outFile->Write(text);
+    NewLine(a);
+}
+
+void PrintSymbolRow(Assembler& a, const SymbolRecord& r) {
+    const char* mark = r.kind == Variable ? "   *" : "";
+    if (r.value >= -32768 && r.value <= 65535) {
+        a.lst.outFile->Printf("%20s : $%04" PRIx32 "     %10" PRId32 "%s\n", r.name.c_str(),
+                              static_cast<uint32_t>(r.value) & 0xFFFF, r.value, mark);
+    } else {
+        a.lst.outFile->Printf("%20s : $%08" PRIx32 " %10" PRId32 "%s\n", r.name.c_str(),
+                              static_cast<uint32_t>(r.value), r.value, mark);
+    }
+    NewLine(a);
+}
+
+// The -t symbol-table listing, in collation order.
+void PrintSymbolTable(Assembler& a, const std::vector<SymbolRecord*>& order) {
+    int count = 0;
+    if (a.lst.ListBeenOn) {
+        a.lst.outFile->Write("\n");
+        a.lst.LineNumber = -1;
+        NewLine(a);
+    }
+    Center(a, "Symbol Table");
+    NewLine(a);
+    ListLine(a, "\n");
+    ListLine(a, "              Symbol   Value        Decimal\n");
+    ListLine(a, "\n");
+    for (const SymbolRecord* r : order) {
+        if (r->kind == Macro) {
+            a.lst.outFile->Printf("%20s : <macro>\n", r->name.c_str());
+            NewLine(a);
+        } else if (r->kind != Undefined) {
+            ++count;
+            PrintSymbolRow(a, *r);
+        }
+    }
+    // "\n%d labels used\n\n": three lines, each counted on the page.
+    ListLine(a, "\n");
+    a.lst.outFile->Printf("%d labels used\n", count);
+    NewLine(a);
+    ListLine(a, "\n");
+}
+
+}  // namespace
+
+int strcmpxyz(const char* a, const char* b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++x, ++y) {
+        int d = CollationTable[*x] - CollationTable[*y];
+        if (d != 0 || *x == 0 || *y == 0) return d;
+    }
+}
+
+SymbolRecord* Symbols::Find(std::string_view name) {
+    auto it = index.find(name);
+    return it == index.end() ? nullptr : &records[it->second];
+}
+
+int SetIdentifier(Assembler& a, std::string_view name, int32_t value, int kind, int flags) {
+    SymbolRecord* r = a.sym.Find(name);
+    if (!r) {
+        Enter(a.sym, name, value, kind, flags);
+        return 0;
+    }
+    if (r->kind != Fixed) {
+        r->value = value;
+        r->kind = static_cast<uint8_t>(kind);
+        r->flags = static_cast<uint8_t>(flags);
+        return 0;
+    }
+    if (a.Pass == 0) return 4;
+    return r->value == value ? 0 : 18;
+}
+
+int GetIdentifier(Assembler& a, std::string_view name, int32_t& value) {
+    if (SymbolRecord* r = a.sym.Find(name)) {
+        value = r->value;
+        return r->kind;
+    }
+    if (a.sym.specialIfMode) {
+        value = 0;
+        return Fixed;
+    }
+    Enter(a.sym, name, CurrentLine(a), Undefined, 0);
+    return Undefined;
+}
+
+void CheckLabels(Assembler& a) {
+    std::vector<SymbolRecord*> order = SortedRecords(a.sym);
+    OutStream* debug = a.dbg.debugFile.get();
+    if (debug) debug->Put(0);
+    for (SymbolRecord* r : order) {
+        if (r->kind == Undefined) {
+            ReportUndefined(a, *r);
+        } else if (r->kind != Macro && debug) {
+            WriteDebugSymbol(*debug, *r);
+        }
+    }
+    if (debug) debug->Put(0);
+    if (a.opt.Table && a.lst.outFile) PrintSymbolTable(a, order);
+}
+
+}  // namespace velk

@@ -1,0 +1,124 @@
+// Encoders of the port instructions (in, out and the Z180's in0, out0,
+// tstio) and of the interrupt-mode instruction im.
+#include "core/assembler.h"
+#include "core/memory_image.h"
+#include "i80/encode_common.h"
+#include "i80/encoders.h"
+
+namespace velk::i80 {
+
+using namespace enc;
+
+namespace {
+
+// Forms of in and out: the keyword value (in 0, out 3) plus the port form
+// (0 a port number, 1 the port (c), 2 in (c) without a register).
+enum PortForm { kInPort = 0, kInC = 1, kInCOnly = 2, kOutPort = 3, kOutC = 4 };
+
+constexpr int kPortCCycles = 12;
+
+// in r,(n): the accumulator has its own opcode, the other registers the
+// Z180's ED page. The port is checked before the register.
+int InPort(Assembler& a) {
+    int p = a.vs.DSP, reg = 0;
+    const ValueEntry* port = ReadValue(a, p);
+    if (port == nullptr || !ReadRegister(a, p, reg)) return kSyntaxError;
+    if (!ByteOk(*port)) return kOutOfRange;
+    if (reg == kA) {
+        EmitB(a, 0xDB);
+    } else {
+        if (!IsR8(reg) || !IsZ180(a)) return kSyntaxError;
+        Emit(a, 0xED00 | Map1(reg));
+    }
+    return EmitB(a, port->value);
+}
+
+// out (n),r: the register decides first, the port is checked after the
+// opcode went out.
+int OutPort(Assembler& a) {
+    int p = a.vs.DSP, reg = 0;
+    if (!ReadRegister(a, p, reg)) return kSyntaxError;
+    const ValueEntry* port = ReadValue(a, p);
+    if (port == nullptr) return kSyntaxError;
+    if (reg == kA) {
+        EmitB(a, 0xD3);
+    } else {
+        if (!IsR8(reg) || !IsZ180(a)) return kSyntaxError;
+        Emit(a, 0xED01 | Map1(reg));
+    }
+    if (!ByteOk(*port)) return kOutOfRange;
+    return EmitB(a, port->value);
+}
+
+// in r,(c) and out (c),r. The index-byte registers have no such encoding.
+int PortC(Assembler& a, int base) {
+    int p = a.vs.DSP, reg = 0;
+    if (!ReadRegister(a, p, reg) || !IsR8(reg)) return kSyntaxError;
+    a.st.Cycles = kPortCCycles;
+    return Emit(a, base | Map1(reg));
+}
+
+}  // namespace
+
+int InOut(Assembler& a, int arg) {
+    const int marker = a.vs.Marker;
+    if (marker != 0 && !IsZ80(a)) return kSyntaxError;
+    switch (arg + marker) {
+    case kInPort: return InPort(a);
+    case kInC: return PortC(a, 0xED40);
+    case kInCOnly:
+        a.st.Cycles = kPortCCycles;
+        return Emit(a, 0xED70);
+    case kOutPort: return OutPort(a);
+    case kOutC: return PortC(a, 0xED41);
+    default: return kSyntaxError;
+    }
+}
+
+int InOutZ180(Assembler& a, int arg) {
+    // Only a port number has an encoding: (c) and in0 (c) are refused.
+    if (!IsZ180(a) || a.vs.Marker != 0) return kSyntaxError;
+    int p = a.vs.DSP, reg = 0;
+    const ValueEntry* port = nullptr;
+    if (arg == 0) {
+        port = ReadValue(a, p);
+        if (port == nullptr || !ReadRegister(a, p, reg)) return kSyntaxError;
+    } else {
+        if (!ReadRegister(a, p, reg)) return kSyntaxError;
+        port = ReadValue(a, p);
+        if (port == nullptr) return kSyntaxError;
+    }
+    if (!ByteOk(*port)) return kOutOfRange;
+    if (!IsR8(reg)) return kSyntaxError;
+    Emit(a, (arg == 0 ? 0xED00 : 0xED01) | Map1(reg));
+    return EmitB(a, port->value);
+}
+
+int Tstio180(Assembler& a, int /*arg*/) {
+    if (!IsZ180(a)) return kSyntaxError;
+    int p = a.vs.DSP;
+    const ValueEntry* mask = ReadValue(a, p);
+    if (mask == nullptr) return kSyntaxError;
+    Emit(a, 0xED74);
+    if (!ByteOk(*mask)) return kOutOfRange;
+    return EmitB(a, mask->value);
+}
+
+int SetIntMode(Assembler& a, int /*arg*/) {
+    if (!IsZ80(a)) return kSyntaxError;
+    int p = a.vs.DSP;
+    const ValueEntry* mode = ReadValue(a, p);
+    if (mode == nullptr) return kSyntaxError;
+    if (mode->kind != KNumber) return Emit(a, 0xED46);
+    switch (mode->value) {
+    case 0: return Emit(a, 0xED46);
+    case 1: return Emit(a, 0xED56);
+    case 2: return Emit(a, 0xED5E);
+    case 3:
+        if (Level(a) != 5) return kOutOfRange;
+        return Emit(a, 0xED4E);
+    default: return kOutOfRange;
+    }
+}
+
+}  // namespace velk::i80

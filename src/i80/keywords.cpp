@@ -1,0 +1,177 @@
+#include "i80/keywords.h"
+
+#include "core/assembler.h"
+#include "core/directives.h"
+#include "core/macros.h"
+#include "core/memory_image.h"
+#include "i80/cpu.h"
+#include "i80/encoders.h"
+#include "i80/statements.h"
+#include "i80/tokens.h"
+
+namespace velk::i80 {
+
+namespace {
+
+int EmitRow(Assembler& a, int opcode) { return Emit(a, opcode); }
+int MemSizeRow(Assembler& a, int arg) { return SetMemSize(a, arg); }
+int ListRow(Assembler& a, int arg) { return ListCtl(a, arg); }
+
+// Unsigned byte of a class token.
+constexpr uint8_t K(int token) { return static_cast<uint8_t>(token); }
+
+}  // namespace
+
+// Sorted by byte value of the name; the unnamed assignment row ends the table.
+const KeywordRow LookupTable[] = {
+    {"adc", K(T_op16), 1, 0, 4, 4, Add16, 0x08},
+    {"add", K(T_op16), 1, 0, 4, 4, Add16, 0x00},
+    {"align", K(T_optexpr), 0, 0, 0, 0, DefSpace, 1},
+    {"and", K(T_op8), 1, 0, 4, 4, Add, 0x20},
+    {"bit", K(T_bitinstr), 1, 0, 4, 8, Bit, 0x40},
+    {"bss", K(T_blank), 0, 0, 0, 0, Segment, 2},
+    {"call", K(T_call), 1, 0, 17, 17, Call, 0},
+    {"ccf", K(T_blank), 1, 0, 4, 4, EmitRow, 0x3F},
+    {"cmap", K(T_cmap), 0, 0, 0, 0, CharMap, 0},
+    {"code", K(T_blank), 0, 0, 0, 0, Segment, 0},
+    {"cp", K(T_op8), 1, 0, 4, 4, Add, 0x38},
+    {"cpd", K(T_blank), 1, 0, 16, 99, EmitZ80, 0xEDA9},
+    {"cpdr", K(T_blank), 1, 0, 99, 99, EmitZ80, 0xEDB9},
+    {"cpi", K(T_blank), 1, 0, 16, 99, EmitZ80, 0xEDA1},
+    {"cpir", K(T_blank), 1, 0, 99, 99, EmitZ80, 0xEDB1},
+    {"cpl", K(T_opta), 1, 0, 4, 4, EmitRow, 0x2F},
+    {"daa", K(T_blank), 1, 0, 4, 4, EmitRow, 0x27},
+    {"data", K(T_blank), 0, 0, 0, 0, Segment, 1},
+    {"db", K(T_bytelist), 1, 0, 0, 0, ByteList, 0},
+    {"dd", K(T_wordlist), 1, 0, 0, 0, WordList, 1},
+    {"dec", K(T_incdec), 1, 0, 4, 4, IncDec, 1},
+    {"defb", K(T_wordlist), 1, 0, 0, 0, ByteList, 0},
+    {"defm", K(T_text), 1, 0, 0, 0, ByteList, 0},
+    {"defs", K(T_expression), 1, 0, 0, 0, DefSpace, 0},
+    {"defw", K(T_wordlist), 1, 0, 0, 0, WordList, 0},
+    {"di", K(T_blank), 1, 0, 4, 4, EmitRow, 0xF3},
+    {"disable", K(T_blank), 1, 0, 4, 4, EmitRow, 0xF3},
+    {"djnz", K(T_call), 1, 0, 1, 1, Jump, 2},
+    {"ds", K(T_expression), 1, 0, 0, 0, DefSpace, 0},
+    {"dw", K(T_wordlist), 1, 0, 0, 0, WordList, 0},
+    {"ei", K(T_blank), 1, 0, 4, 4, EmitRow, 0xFB},
+    {"else", K(T_blank), 0, 1, 0, 0, Else, 0},
+    {"enable", K(T_blank), 1, 0, 4, 4, EmitRow, 0xFB},
+    {"end", K(T_optexpr), 0, 0, 0, 0, End, 0},
+    {"endif", K(T_blank), 0, 1, 0, 0, Endif, 0},
+    {"endm", K(T_blank), 0, 0, 0, 0, Return, 27},
+    {"equ", K(T_expression), 2, 0, 0, 0, Equate, 0},
+    {"ex", K(T_ex), 1, 0, 4, 4, Exchange, 0},
+    {"exitm", K(T_blank), 0, 0, 0, 0, PopMacro, 0},
+    {"exx", K(T_blank), 1, 0, 4, 99, EmitZ80, 0xD9},
+    {"halt", K(T_blank), 1, 0, 4, 7, EmitRow, 0x76},
+    {"if", K(T_expression), 0, 1, 0, 0, PushIf, 0},
+    {"im", K(T_expression), 1, 0, 8, 8, SetIntMode, 0},
+    {"in", K(T_input), 1, 0, 11, 10, InOut, 0},
+    {"in0", K(T_input), 1, 0, 15, 10, InOutZ180, 0},
+    {"inc", K(T_incdec), 1, 0, 4, 4, IncDec, 0},
+    {"include", K(T_text), 0, 0, 0, 0, Include, 0},
+    {"ind", K(T_blank), 1, 0, 16, 99, EmitZ80, 0xEDAA},
+    {"indr", K(T_blank), 1, 0, 99, 99, EmitZ80, 0xEDBA},
+    {"ini", K(T_blank), 1, 0, 16, 99, EmitZ80, 0xEDA2},
+    {"inir", K(T_blank), 1, 0, 99, 99, EmitZ80, 0xEDB2},
+    {"jp", K(T_jump), 1, 0, 1, 1, Jump, 0},
+    {"jr", K(T_call), 1, 0, 1, 1, Jump, 1},
+    {"ld", K(T_load), 1, 0, 4, 4, Load, 0},
+    {"ldd", K(T_blank), 1, 0, 16, 99, EmitZ80, 0xEDA8},
+    {"lddr", K(T_blank), 1, 0, 99, 99, EmitZ80, 0xEDB8},
+    {"ldi", K(T_blank), 1, 0, 16, 99, EmitZ80, 0xEDA0},
+    {"ldir", K(T_blank), 1, 0, 99, 99, EmitZ80, 0xEDB0},
+    {"list", K(T_blank), 0, 0, 0, 0, ListRow, 1},
+    {"local", K(T_blank), 0, 0, 0, 0, Return, 27},
+    {"macro", 0, 2, 0, 0, 0, BuildMacro, 0},
+    {"memsize", K(T_expression), 0, 0, 0, 0, MemSizeRow, 0},
+    {"mlt", K(T_mult), 1, 0, 12, 12, MultZ180, 0},
+    {"neg", K(T_opta), 1, 0, 8, 8, Negate, 0},
+    {"nolist", K(T_blank), 0, 0, 0, 0, ListRow, 0},
+    {"noopt", K(T_blank), 0, 0, 0, 0, Optimize, -1},
+    {"nop", K(T_optexpr), 1, 0, 4, 4, Nop, 0},
+    {"opt", K(T_blank), 0, 0, 0, 0, Optimize, 0},
+    {"or", K(T_op8), 1, 0, 4, 4, Add, 0x30},
+    {"org", K(T_expression), 1, 0, 0, 0, Org, 0},
+    {"otdm", K(T_blank), 1, 0, 16, 99, EmitZ180, 0xED8B},
+    {"otdmr", K(T_blank), 1, 0, 99, 99, EmitZ180, 0xED9B},
+    {"otdr", K(T_blank), 1, 0, 99, 99, EmitZ80, 0xEDBB},
+    {"otim", K(T_blank), 1, 0, 16, 99, EmitZ180, 0xED83},
+    {"otimr", K(T_blank), 1, 0, 99, 99, EmitZ180, 0xED93},
+    {"otir", K(T_blank), 1, 0, 99, 99, EmitZ80, 0xEDB3},
+    {"out", K(T_output), 1, 0, 11, 10, InOut, 3},
+    {"out0", K(T_output), 1, 0, 15, 10, InOutZ180, 1},
+    {"outd", K(T_blank), 1, 0, 16, 99, EmitZ80, 0xEDAB},
+    {"outi", K(T_blank), 1, 0, 16, 99, EmitZ80, 0xEDA3},
+    {"page", K(T_optexpr), 0, 0, 0, 0, ListRow, 2},
+    {"pop", K(T_popregs), 1, 0, 1, 1, StackOp, 0},
+    {"push", K(T_pushregs), 1, 0, 1, 1, StackOp, 1},
+    {"res", K(T_bitinstr), 1, 0, 4, 8, Bit, 0x80},
+    {"ret", K(T_ret), 1, 0, 10, 11, Ret, 0xC9},
+    {"reti", K(T_blank), 1, 0, 14, 99, EmitZ80, 0xED4D},
+    {"retn", K(T_blank), 1, 0, 14, 99, EmitZ80, 0xED45},
+    {"rim", K(T_blank), 1, 0, 4, 5, Emit8085, 0x20},
+    {"rl", K(T_shift), 1, 0, 8, 8, Shift, 0x10},
+    {"rla", K(T_blank), 1, 0, 4, 4, EmitRow, 0x17},
+    {"rlc", K(T_shift), 1, 0, 8, 8, Shift, 0x00},
+    {"rlca", K(T_blank), 1, 0, 4, 4, EmitRow, 0x07},
+    {"rld", K(T_blank), 1, 0, 18, 99, EmitZ80, 0xED6F},
+    {"rr", K(T_shift), 1, 0, 8, 8, Shift, 0x18},
+    {"rra", K(T_blank), 1, 0, 4, 4, EmitRow, 0x1F},
+    {"rrc", K(T_shift), 1, 0, 8, 8, Shift, 0x08},
+    {"rrca", K(T_blank), 1, 0, 4, 4, EmitRow, 0x0F},
+    {"rrd", K(T_blank), 1, 0, 18, 99, EmitZ80, 0xED67},
+    {"rst", K(T_expression), 1, 0, 11, 11, Call, 1},
+    {"sbc", K(T_op16), 1, 0, 4, 4, Add16, 0x18},
+    {"scf", K(T_blank), 1, 0, 4, 4, EmitRow, 0x37},
+    {"set", K(T_set), 1, 0, 0, 0, Set, 0xC0},
+    {"shl", K(T_shift), 1, 0, 8, 8, Shift, 0x20},
+    {"shr", K(T_shift), 1, 0, 8, 8, Shift, 0x38},
+    {"sim", K(T_blank), 1, 0, 4, 5, Emit8085, 0x30},
+    {"sl", K(T_shift), 1, 0, 8, 8, Shift, 0x20},
+    {"sla", K(T_shift), 1, 0, 8, 8, Shift, 0x20},
+    {"slp", K(T_blank), 1, 0, 8, 8, EmitZ180, 0xED76},
+    {"sr", K(T_shift), 1, 0, 8, 8, Shift, 0x38},
+    {"sra", K(T_shift), 1, 0, 8, 8, Shift, 0x28},
+    {"srl", K(T_shift), 1, 0, 8, 8, Shift, 0x38},
+    {"stc", K(T_blank), 1, 0, 4, 4, EmitRow, 0x37},
+    {"struct", K(T_struct_class), 0, 0, 0, 0, EndStruct, 0},
+    {"sub", K(T_op8), 1, 0, 4, 4, Add, 0x10},
+    {"title", K(T_text), 0, 0, 0, 0, ListRow, 3},
+    {"tst", K(T_op8), 1, 0, 8, 8, Tst180, 0},
+    {"tsti", K(T_tsti), 1, 0, 12, 99, EmitZ80, 0xED70},
+    {"tstio", K(T_tstio), 1, 0, 15, 99, Tstio180, 0},
+    {"xor", K(T_op8), 1, 0, 4, 4, Add, 0x28},
+    {nullptr, K(T_expression), 2, 0, 0, 0, Equate, 1},
+};
+
+const int kNamedRows = static_cast<int>(sizeof LookupTable / sizeof LookupTable[0]) - 1;
+
+int CompareFunction(bool ignoreCase, const char* a, const char* b) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
+    if (!ignoreCase) {
+        while (*p && *p == *q) ++p, ++q;
+        return *p - *q;
+    }
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
+    while (*p && lower(*p) == lower(*q)) ++p, ++q;
+    return lower(*p) - lower(*q);
+}
+
+const KeywordRow* FindKeyword(Assembler& a, const char* word) {
+    int lo = 0, hi = kNamedRows - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        int c = CompareFunction(a.opt.ignoreCase, word, LookupTable[mid].name);
+        if (c == 0) return &LookupTable[mid];
+        if (c < 0) hi = mid - 1;
+        else lo = mid + 1;
+    }
+    return nullptr;
+}
+
+const KeywordRow* AssignmentRow() { return &LookupTable[kNamedRows]; }
+
+}  // namespace velk::i80

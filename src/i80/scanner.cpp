@@ -1,0 +1,356 @@
+#include "i80/scanner.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "core/assembler.h"
+#include "i80/keywords.h"
+#include "i80/tokens.h"
+
+namespace velk::i80 {
+
+namespace {
+
+enum CharClassCode : int8_t {
+    CIllegal = 0,
+    CBlank,
+    CLineEnd,
+    CDigit,
+    CIdent,
+    CHexPrefix,
+    CQuote,
+    COctal,
+    COperator,
+};
+
+constexpr std::array<int8_t, 256> MakeCharClass() {
+    std::array<int8_t, 256> t{};
+    t['\t'] = CBlank;
+    t[' '] = CBlank;
+    t['\n'] = CLineEnd;
+    for (int c = '0'; c <= '9'; ++c) t[c] = CDigit;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = CIdent;
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = CIdent;
+    t['_'] = CIdent;
+    t['.'] = CIdent;
+    t['?'] = CIdent;
+    t['#'] = CHexPrefix;
+    t['$'] = CHexPrefix;
+    t['\''] = CQuote;
+    t['"'] = CQuote;
+    t['@'] = COctal;
+    for (char c : std::string_view("!%&()*+,-/:;<=>[]^|~")) t[static_cast<unsigned char>(c)] = COperator;
+    return t;
+}
+
+constexpr std::array<int8_t, 256> MakeAsciiToValue() {
+    std::array<int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<int8_t>(c - '0');
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<int8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<int8_t>(c - 'a' + 10);
+    return t;
+}
+
+constexpr std::array<int8_t, 256> CharClass = MakeCharClass();
+constexpr std::array<int8_t, 256> AsciiToValue = MakeAsciiToValue();
+
+struct OperatorPair {
+    char next;  // 0 ends a chain: the token of the single character
+    int8_t token;
+};
+
+// Chains of two-character operators, each ended by the single character's token.
+constexpr OperatorPair OperatorPairs[] = {
+    {'=', T_ne},     {0, T_not},                     // !  0
+    {'&', T_andand}, {0, T_amp},                     // &  2
+    {'=', T_le},     {'<', T_shl},   {0, T_lt},      // <  4
+    {'>', T_shr},    {'=', T_ge},    {0, T_gt},      // >  7
+    {'|', T_barbar}, {0, T_bar},                     // | 10
+};
+
+// For an operator character: a token (> 0) or a chain start in OperatorPairs
+// given as -(index + 1).
+constexpr std::array<int8_t, 256> MakeOperatorToken() {
+    std::array<int8_t, 256> t{};
+    t['!'] = -1;
+    t['&'] = -3;
+    t['<'] = -5;
+    t['>'] = -8;
+    t['|'] = -11;
+    t['('] = T_lparen;
+    t[')'] = T_rparen;
+    t['*'] = T_star;
+    t['+'] = T_plus;
+    t[','] = T_comma;
+    t['-'] = T_minus;
+    t['/'] = T_slash;
+    t[':'] = T_colon;
+    t['='] = T_assign;
+    t['['] = T_lbracket;
+    t[']'] = T_rbracket;
+    t['^'] = T_caret;
+    t['~'] = T_tilde;
+    return t;
+}
+
+constexpr std::array<int8_t, 256> OperatorToken = MakeOperatorToken();
+
+// The terminal names of the keyword tokens FirstKeyword..LastKeyword.
+constexpr const char* KeywordNames[] = {
+    "a",  "af",  "align", "b",  "bc", "c",  "d",   "db",  "dd", "de", "ds",     "dw", "e",  "end", "h",
+    "hi", "hl",  "i",     "ix", "ixh", "ixl", "iy", "iyh", "iyl", "l", "label", "lo", "m",  "nc",  "ns",
+    "nv", "nz",  "p",     "pe", "po", "r",  "s",   "sp",  "struct", "v", "xh", "xl", "yh", "yl", "z"};
+static_assert(sizeof KeywordNames / sizeof KeywordNames[0] == LastKeyword - FirstKeyword + 1);
+
+const char kEmpty[] = "";
+
+bool IsStructWord(int t) {
+    return t == T_align || t == T_db || t == T_dd || t == T_ds || t == T_dw || t == T_end || t == T_label ||
+           t == T_struct;
+}
+
+int FindScannerKeyword(bool ignoreCase, const char* word) {
+    int lo = 0, hi = LastKeyword - FirstKeyword;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        int c = CompareFunction(ignoreCase, word, KeywordNames[mid]);
+        if (c == 0) return FirstKeyword + mid;
+        if (c < 0) hi = mid - 1;
+        else lo = mid + 1;
+    }
+    return 0;
+}
+
+int LineEnd(ScannerState& s, const char* at) {
+    s.input = at;
+    s.StateMachine = 1;
+    return s.StructBusy ? T_newline2 : T_newline;
+}
+
+// Pushes a value read by the scanner; a full stack is reported at once and
+// the token becomes invalid, so that the statement fails.
+int PushValue(Assembler& a, int kind, int32_t value) {
+    if (Push(a, kind, value) == 0) return 0;
+    a.scan.overflowReported = 1;
+    Error(a, 5);
+    return -1;
+}
+
+int RadixRun(Assembler& a, const char*& p, int radix) {
+    uint32_t value = 0;
+    for (;;) {
+        int d = AsciiToValue[static_cast<unsigned char>(*p)];
+        if (d < 0 || d >= radix) break;
+        value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(d);
+        ++p;
+    }
+    a.scan.input = p;
+    if (PushValue(a, KNumber, static_cast<int32_t>(value))) return -1;
+    return T_number;
+}
+
+int ScanNumber(Assembler& a, const char* p) {
+    uint32_t value = 0;
+    while (*p >= '0' && *p <= '9') value = value * 10 + static_cast<uint32_t>(*p++ - '0');
+    if (*p == 'x' || *p == 'b') {
+        if (value != 0) {
+            a.scan.input = p;
+            return -1;
+        }
+        int radix = *p == 'x' ? 16 : 2;
+        ++p;
+        return RadixRun(a, p, radix);
+    }
+    if (*p == '#') {
+        if (value < 2 || value > 36) {
+            a.scan.input = p;
+            return -1;
+        }
+        ++p;
+        return RadixRun(a, p, static_cast<int>(value));
+    }
+    a.scan.input = p;
+    if (PushValue(a, KNumber, static_cast<int32_t>(value))) return -1;
+    return T_number;
+}
+
+int ScanString(Assembler& a, const char* p) {
+    ScannerState& s = a.scan;
+    const char quote = *p++;
+    size_t n = 0;
+    while (*p != quote) {
+        if (*p == '\n' || *p == '\0' || n == 250) {
+            while (*p != '\n' && *p != '\0') ++p;
+            s.input = p;
+            return -2;
+        }
+        s.Identifier[n++] = *p++;
+    }
+    s.Identifier[n] = '\0';
+    s.input = p + 1;
+    if (PushValue(a, KString, 0)) return -1;
+    a.vs.Top().text.assign(s.Identifier, n);
+    return T_string;
+}
+
+int ScanIdentifier(Assembler& a, const char* p, int raw) {
+    ScannerState& s = a.scan;
+    const char* start = p;
+    size_t n = 0;
+    while (n < 31) {
+        int8_t c = CharClass[static_cast<unsigned char>(*p)];
+        if (c != CIdent && c != CDigit) break;
+        s.Identifier[n++] = *p++;
+    }
+    s.Identifier[n] = '\0';
+    s.input = p;
+    s.LabelColumn = start == a.src.LineBuffer;
+    const int keyword = FindScannerKeyword(a.opt.ignoreCase, s.Identifier);
+    if (keyword) {
+        if (s.StructBusy) {
+            if (IsStructWord(keyword)) return keyword;
+            Error(a, 7);
+            s.StructBusy = 0;
+            return T_newline;
+        }
+        if (IsStructWord(keyword)) return T_identifier;
+        if (keyword == T_af && *p == '\'') {
+            s.input = p + 1;
+            return T_afprime;
+        }
+        return keyword;
+    }
+    if (raw || s.LabelColumn) return T_identifier;
+    if (s.StructBusy) {
+        if (PushValue(a, KString, 0)) return -1;
+        a.vs.Top().text.assign(s.Identifier, n);
+        return T_identifier;
+    }
+    int32_t value = 0;
+    const int kind = GetIdentifier(a, std::string_view(s.Identifier, n), value);
+    if (a.Pass == 0) {
+        bool unknown = kind == velk::Undefined || kind == velk::Macro;
+        if (PushValue(a, unknown ? KUndefined : KNumber, unknown ? 0 : value)) return -1;
+        return T_number;
+    }
+    if (kind == velk::Undefined) {
+        a.Printf("Internal error: undefined label in 2nd pass\n");
+        ExitRun(127);
+    }
+    if (kind == velk::Macro) {
+        PushValue(a, KUndefined, 0);
+        return -1;
+    }
+    if (PushValue(a, KNumber, value)) return -1;
+    return T_number;
+}
+
+int ScanOperator(Assembler& a, const char* p) {
+    ScannerState& s = a.scan;
+    const char c = *p++;
+    if (c == ';') return LineEnd(s, s.input + std::strlen(s.input));
+    if (c == '*' && p - 1 == a.src.LineBuffer) return LineEnd(s, s.input + std::strlen(s.input));
+    if (c == '%') {
+        int last = s.lastToken;
+        if (last == T_number || last == T_string || last == T_identifier || last == T_dollar || last == T_rparen) {
+            s.input = p;
+            return T_percent;
+        }
+        return RadixRun(a, p, 2);
+    }
+    int t = OperatorToken[static_cast<unsigned char>(c)];
+    if (t < 0) {
+        for (int i = -t - 1;; ++i) {
+            if (OperatorPairs[i].next == 0) {
+                t = OperatorPairs[i].token;
+                break;
+            }
+            if (OperatorPairs[i].next == *p) {
+                t = OperatorPairs[i].token;
+                ++p;
+                break;
+            }
+        }
+    }
+    s.input = p;
+    return t;
+}
+
+int ScanToken(Assembler& a, int raw) {
+    ScannerState& s = a.scan;
+    if (s.Feed != 0) {
+        int t = s.Feed;
+        s.Feed = 0;
+        if (t == T_struct_class) s.StructBusy = 1;
+        return t;
+    }
+    for (;;) {
+        if (*s.input == '\0') {
+            if (s.StateMachine == 1) {
+                s.StateMachine = 0;
+                return s.StructBusy ? T_newline2 : T_newline;
+            }
+            if (ReadLine(a) == 0) {
+                s.input = a.src.LineBuffer;
+                continue;
+            }
+            if (s.StateMachine == -1) return T_end_of_input;
+            s.StateMachine = -1;
+            return s.StructBusy ? T_newline2 : T_newline;
+        }
+        const char* p = s.input;
+        while (*p == ' ' || *p == '\t') ++p;
+        s.input = p;
+        s.token = p;
+        switch (CharClass[static_cast<unsigned char>(*p)]) {
+        case CBlank:  // not reached: blanks were skipped
+        case CLineEnd:
+            if (*p == '\0') continue;
+            return LineEnd(s, p + 1);
+        case CDigit:
+            return ScanNumber(a, p);
+        case CHexPrefix:
+            if (*p == '$' && AsciiToValue[static_cast<unsigned char>(p[1])] < 0) {
+                s.input = p + 1;
+                return T_dollar;
+            }
+            if (*p == '$' && AsciiToValue[static_cast<unsigned char>(p[1])] >= 16) {
+                s.input = p + 1;
+                return T_dollar;
+            }
+            ++p;
+            return RadixRun(a, p, 16);
+        case COctal:
+            ++p;
+            return RadixRun(a, p, 8);
+        case CQuote:
+            return ScanString(a, p);
+        case CIdent:
+            return ScanIdentifier(a, p, raw);
+        case COperator:
+            return ScanOperator(a, p);
+        default:
+            if (*p == '\0') continue;  // the line is used up
+            while (*p && CharClass[static_cast<unsigned char>(*p)] == CIllegal) ++p;
+            s.input = p;
+            return -1;
+        }
+    }
+}
+
+}  // namespace
+
+int Scanner(Assembler& a, int raw) {
+    int t = ScanToken(a, raw);
+    a.scan.lastToken = t;
+    return t;
+}
+
+void DiscardLine(Assembler& a) {
+    a.scan.input = kEmpty;
+    a.scan.StateMachine = 0;
+}
+
+}  // namespace velk::i80

@@ -1,0 +1,208 @@
+#include "i80/statements.h"
+
+#include "core/assembler.h"
+#include "core/macros.h"
+#include "i80/keywords.h"
+#include "i80/tokens.h"
+
+namespace velk::i80 {
+
+namespace {
+
+bool IsLineEnd(int t) { return t == T_newline || t == T_newline2; }
+
+bool Active(const StatementState& st) { return st.ConditionStack[st.ConditionSP].active != 0; }
+
+// The line end has been seen once: the next scanner call reads a new line
+// instead of repeating it.
+void FinishLine(Assembler& a) {
+    if (a.scan.StateMachine == 1) a.scan.StateMachine = 0;
+}
+
+void ResetStatement(Assembler& a) {
+    a.vs.Clear();
+    a.mem.Overwrite = 0;
+    a.scan.Feed = 0;
+    a.scan.overflowReported = 0;
+    a.st.HasLabel = 0;
+    a.mem.ByteCount = 0;
+    a.st.Cycles = 0;
+    a.st.symType = a.mem.CurrSegment * 16;
+    a.st.Label.clear();
+    a.sym.specialIfMode = false;
+}
+
+enum class Next { Define, Record, End };
+
+// Reads the rest of a line that is not assembled.
+Next SkipLine(Assembler& a) {
+    for (;;) {
+        int t = Scanner(a, 1);
+        if (t == T_end_of_input) return Next::End;
+        if (IsLineEnd(t)) {
+            FinishLine(a);
+            return Next::Define;
+        }
+    }
+}
+
+Next KeywordStatement(Assembler& a, const KeywordRow* row) {
+    StatementState& st = a.st;
+    if (!row) {
+        Error(a, 7);
+        return Next::Define;
+    }
+    if (row->labelRule == 0 && !st.Label.empty()) {
+        Error(a, 6);
+        return Next::Record;
+    }
+    if (row->labelRule == 2 && st.Label.empty()) {
+        Error(a, 8);
+        return Next::Record;
+    }
+    a.scan.Feed = row->classToken;
+    a.sym.specialIfMode = row->ifMode != 0;
+    if (row->classToken == T_struct_class) a.scan.StructBusy = 1;
+    if (row->cyclesZ80 != 0) {
+        st.symType += 5;
+        if (a.mem.CurrSegment == 2) {
+            Error(a, 22);
+            return Next::Define;
+        }
+    }
+    st.Cycles = a.opt.ExtInstr >= 2 ? row->cyclesZ80 : row->cycles8080;
+    if (row->classToken != 0 && Parser(a) != 0) {
+        // A failed structure block ends structure mode, so that the
+        // following lines are read as ordinary statements again.
+        a.scan.StructBusy = 0;
+        a.sym.specialIfMode = false;
+        return Next::Define;
+    }
+    a.sym.specialIfMode = false;
+    int rc = row->handler(a, row->value);
+    if (rc != 0) {
+        if (a.mem.ByteCount == 0) st.Cycles = 0;
+        if (rc != a.mem.Overwrite) Error(a, rc);
+    }
+    if (a.mem.Overwrite != 0) Error(a, a.mem.Overwrite);
+    return Next::Define;
+}
+
+// Reads the label or the mnemonic of a line and carries the statement out.
+Next Statement(Assembler& a, int tok) {
+    StatementState& st = a.st;
+    const KeywordRow* row = tok == T_identifier ? FindKeyword(a, a.scan.Identifier) : nullptr;
+    if (a.scan.LabelColumn && row && Active(st)) {
+        Error(a, 21);
+        return Next::Record;
+    }
+    if (!Active(st) && (!row || row->ifMode == 0)) return SkipLine(a);
+    if (tok != T_identifier) {
+        Error(a, 3);
+        return Next::Record;
+    }
+    if (a.scan.LabelColumn) {
+        st.Label = a.scan.Identifier;
+        int t = Scanner(a, 1);
+        if (t == Colon) t = Scanner(a, 1);
+        if (t == T_end_of_input) return Next::End;
+        if (IsLineEnd(t)) {
+            FinishLine(a);
+            return Next::Define;
+        }
+        if (t < 0) {
+            Error(a, 2);
+            return Next::Define;
+        }
+        if (t == AssignToken) return KeywordStatement(a, AssignmentRow());
+        if (t == T_identifier) return KeywordStatement(a, FindKeyword(a, a.scan.Identifier));
+        Error(a, 7);
+        return Next::Define;
+    }
+    const SymbolRecord* macro = a.sym.Find(a.scan.Identifier);
+    if (macro && macro->kind == velk::Macro) {
+        std::string name = macro->name;
+        std::string args = CollectArguments(a.scan.input);
+        DiscardLine(a);
+        PushMacro(a, name, &macro->macroText, args);
+        return Next::Define;
+    }
+    return KeywordStatement(a, row);
+}
+
+void DefineLabel(Assembler& a) {
+    StatementState& st = a.st;
+    if (st.HasLabel || st.Label.empty()) return;
+    st.LabelValue = a.mem.LocationCounter & 0xFFFF;
+    int status = SetIdentifier(a, st.Label, st.LabelValue, velk::Fixed, st.symType);
+    if (status == 4) Error(a, 17);
+    else if (status == 18) Error(a, 18);
+}
+
+void FinishStatement(Assembler& a) {
+    if (a.Pass == 1 && a.dbg.debugFile && a.mem.ByteCount > 0 && a.mem.CurrSegment == 0)
+        StoreDebugInfo(a, a.mem.LocationCounter, CurrentFile(a), CurrentLine2(a));
+    PrintLine(a);
+    a.mem.LocationCounter += a.mem.ByteCount;
+    if (a.profile.wrap16) a.mem.LocationCounter &= 0xFFFF;
+}
+
+}  // namespace
+
+void QuickParser(Assembler& a) {
+    a.st.InMacroLine = 0;
+    a.src.NeedListing = 0;
+    a.scan.StateMachine = 0;
+    for (;;) {
+        ResetStatement(a);
+        int tok = Scanner(a, 1);
+        a.st.InMacroLine = a.src.FSP >= 0 && a.src.FileStack[a.src.FSP].IsMacro();
+        if (tok == T_end_of_input) break;
+        Next next = Next::Define;
+        if (IsLineEnd(tok)) FinishLine(a);
+        else next = Statement(a, tok);
+        if (next == Next::End) break;
+        if (next == Next::Define) DefineLabel(a);
+        FinishStatement(a);
+    }
+    a.sym.specialIfMode = false;
+    if (a.st.ConditionSP != 0) Error(a, 23);
+}
+
+int PushIf(Assembler& a, int) {
+    StatementState& st = a.st;
+    bool condition = false;
+    if (!a.vs.Empty()) {
+        condition = a.vs.Top().kind != KUndefined && a.vs.Top().value != 0;
+        Pop(a);
+    }
+    if (st.NestedIfs != 0) {
+        ++st.NestedIfs;
+        return 0;
+    }
+    if (Active(st)) {
+        if (st.ConditionSP >= 9) return 5;
+        ++st.ConditionSP;
+        st.ConditionStack[st.ConditionSP] = {condition ? 1 : 0, CurrentLine2(a)};
+        return 0;
+    }
+    st.NestedIfs = 1;
+    return 0;
+}
+
+int Else(Assembler& a, int) {
+    StatementState& st = a.st;
+    if (st.ConditionSP == 0) return 20;
+    if (st.NestedIfs == 0) st.ConditionStack[st.ConditionSP].active ^= 1;
+    return 0;
+}
+
+int Endif(Assembler& a, int) {
+    StatementState& st = a.st;
+    if (st.ConditionSP == 0) return 20;
+    if (st.NestedIfs != 0) --st.NestedIfs;
+    else --st.ConditionSP;
+    return 0;
+}
+
+}  // namespace velk::i80

@@ -1,0 +1,146 @@
+// Walks tests/golden/<group>/NAME.asm and runs each case in-process: the
+// group folder's files form an in-memory file system, NAME.args holds the
+// command line (default: NAME.asm), and every expectation file present
+// (NAME.out, .err, .lst, .bin, .hex, .s19, .dbg, .exit) must match.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> SplitArgs(const std::string& line) {
+    std::vector<std::string> args;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word) args.push_back(word);
+    return args;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        line += c;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// A compact diff: the first differing line with some context.
+std::string TextDiff(const std::string& want, const std::string& got) {
+    auto w = Lines(want), g = Lines(got);
+    size_t i = 0;
+    while (i < w.size() && i < g.size() && w[i] == g[i]) ++i;
+    std::ostringstream s;
+    s << "first difference at line " << (i + 1) << "\n";
+    for (size_t k = i; k < std::min(w.size(), i + 4); ++k) s << "-" << w[k];
+    for (size_t k = i; k < std::min(g.size(), i + 4); ++k) s << "+" << g[k];
+    return s.str();
+}
+
+std::string BinaryDiff(const std::string& want, const std::string& got) {
+    size_t i = 0;
+    while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+    std::ostringstream s;
+    s << "sizes " << want.size() << " (expected) and " << got.size() << ", first difference at offset " << i;
+    return s.str();
+}
+
+struct Case {
+    fs::path dir;
+    std::string name;
+};
+
+std::vector<Case> FindCases() {
+    std::vector<Case> cases;
+    fs::path root = VELK_GOLDEN_DIR;
+    if (!fs::exists(root)) return cases;
+    for (auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().extension() == ".asm") cases.push_back({entry.path().parent_path(), entry.path().stem().string()});
+    }
+    std::sort(cases.begin(), cases.end(), [](const Case& x, const Case& y) {
+        return (x.dir / x.name).string() < (y.dir / y.name).string();
+    });
+    return cases;
+}
+
+// The group folder's input files: everything but the expectations and
+// settings of its cases (a case's own .bin/.hex/.s19/.dbg are expectations;
+// other such files are inputs for include directives).
+std::map<std::string, std::string> GroupFiles(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path& p = entry.path();
+        std::string ext = p.extension().string();
+        if (ext == ".out" || ext == ".err" || ext == ".lst" || ext == ".exit" || ext == ".args" || ext == ".dos")
+            continue;
+        if ((ext == ".bin" || ext == ".hex" || ext == ".s19" || ext == ".dbg") &&
+            fs::exists(p.parent_path() / (p.stem().string() + ".asm")))
+            continue;
+        files[p.filename().string()] = ReadFile(p);
+    }
+    return files;
+}
+
+class Golden : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Golden, Matches) {
+    const Case& c = GetParam();
+    fs::path base = c.dir / c.name;
+    std::vector<std::string> args{c.name + ".asm"};
+    const bool dos = fs::exists(base.string() + ".dos");
+    if (fs::exists(base.string() + ".args")) {
+        std::string first = ReadFile(base.string() + ".args");
+        first = first.substr(0, first.find('\n'));
+        args = SplitArgs(first);
+    }
+    auto files = GroupFiles(c.dir);
+    // Expectation files of this group are not inputs of the run.
+    auto r = velk::test::RunInMemory(args, files, dos ? velk::kVelkDosProfile : velk::kVelkProfile);
+    int wantExit = 0;
+    if (fs::exists(base.string() + ".exit")) wantExit = std::stoi(ReadFile(base.string() + ".exit"));
+    EXPECT_EQ(r.exitCode, wantExit) << "stdout:\n" << r.out;
+    auto check = [&](const char* ext, const std::string& got, bool binary) {
+        fs::path p = base.string() + ext;
+        if (!fs::exists(p)) return;
+        std::string want = ReadFile(p);
+        if (want != got) ADD_FAILURE() << c.name << ext << ": " << (binary ? BinaryDiff(want, got) : TextDiff(want, got));
+    };
+    check(".out", r.out, false);
+    check(".err", r.err, false);
+    for (const char* ext : {".lst", ".bin", ".hex", ".s19", ".dbg"}) {
+        std::string produced = r.File(c.name + ext);
+        check(ext, produced, std::string(ext) == ".bin" || std::string(ext) == ".dbg");
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string n = info.param.dir.filename().string() + "_" + info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(FindCases()), CaseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Golden);
+
+}  // namespace

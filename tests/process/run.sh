@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Process-level checks of both programs: exit codes, files on disk and the
+# standard streams, which only a real process shows.
+set -u
+velk="$1"
+velkdos="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+fail=0
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected [$2] got [$3]"; fail=1; else echo "ok: $1"; fi
+}
+
+"$velk" >out.txt 2>&1; check "no arguments exits 1" 1 $?
+grep -q '^Usage: VELK \[-DIcghilmnopqstuvwxz +q\] file$' out.txt; check "usage line" 0 $?
+
+"$velk" missing >out.txt 2>&1; check "missing source exits 2" 2 $?
+check "missing source message" "Can't open source file missing.s." "$(cat out.txt)"
+
+printf ' nop\n' > p.asm
+"$velk" -q p.asm >out.txt 2>&1; check "assembles" 0 $?
+check "listing created" yes "$([ -f p.lst ] && echo yes)"
+check "binary written" "00" "$(od -An -tx1 p.bin | tr -d ' \n')"
+
+cp p.asm keep.asm
+"$velk" -q -lp.asm p.asm >out.txt 2>&1; check "listing onto the source refused" 2 $?
+cmp -s p.asm keep.asm; check "source intact" 0 $?
+
+if [ -w /dev/full ]; then
+  "$velk" -q -o/dev/full p.asm >out.txt 2>&1; check "write error on output exits 2" 2 $?
+  check "write error message" "Can't create output file /dev/full." "$(tail -n 1 out.txt)"
+fi
+
+"$velk" -q -lnodir/x.lst p.asm >out.txt 2>&1; check "listing in a missing directory exits 2" 2 $?
+
+mkdir d.asm
+"$velk" -q d.asm >out.txt 2>&1; check "directory as source exits 2" 2 $?
+
+printf ' nop\n' > u.asm; chmod 000 u.asm
+if [ ! -r u.asm ]; then
+  "$velk" -q u.asm >out.txt 2>&1; check "unreadable source exits 2" 2 $?
+fi
+
+head -c 4000 /dev/urandom > junk.asm
+"$velk" -q junk.asm >out.txt 2>&1; rc=$?
+[ $rc -eq 0 ] || [ $rc -eq 3 ]; check "binary garbage is reported, not a crash" 0 $?
+
+"$velkdos" >out.txt 2>&1; check "velk-dos without arguments exits 1" 1 $?
+grep -q '\[1.40\]' out.txt; check "velk-dos version" 0 $?
+
+exit $fail
