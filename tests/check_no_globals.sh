@@ -1,8 +1,14 @@
 #!/bin/sh
-# Fails when the library defines mutable data symbols (b, B, d, D in nm):
-# every run's state must live in the assembler context.
+# Fails when the library defines mutable data objects: every run's state must
+# live in the assembler context. Read-only data (.rodata, and .data.rel.ro,
+# which holds constant tables of pointers) is fine; sanitizer bookkeeping is
+# ignored.
 lib="$1"
-bad=$(nm -C --defined-only "$lib" | awk '$2 ~ /^[bBdD]$/' | grep -v -E ' (guard variable|__gcov|__odr_asan|__asan|__ubsan)' )
+bad=$(objdump -t "$lib" 2>/dev/null | awk '
+  $0 ~ /^[0-9a-f]+ / {
+    for (i = 1; i <= NF; i++) if ($i ~ /^\./ || $i == "*COM*") { sec = $i; break }
+    if ((sec ~ /^\.(data|bss|tbss|tdata)/ || sec == "*COM*") && sec !~ /^\.data\.rel\.ro/ && $0 ~ / O /) print
+  }' | grep -v -E 'DW\.ref\.|__odr_asan|__asan|__ubsan|__sancov|\.Lubsan|__gcov' )
 if [ -n "$bad" ]; then
   echo "mutable global state in the library:"
   echo "$bad"
