@@ -236,8 +236,9 @@ int Exchange(Assembler& a, int /*arg*/) {
         if (!IsZ80(a)) return kSyntaxError;
         return Emit(a, 0x08);
     case 2: {
-        int p = a.vs.DSP, code = 0;
-        if (!ReadRegister(a, p, code)) return kSyntaxError;
+        // ex hl,(sp) names hl as a keyword and leaves no operand code.
+        int p = a.vs.DSP, code = kHL;
+        if (p >= 0 && !ReadRegister(a, p, code)) return kSyntaxError;
         if (code == kHL) {
             a.st.Cycles = CyclesOfLevel(a, 18, 19);
             return Emit(a, 0xE3);

@@ -1,0 +1,84 @@
+// Operators, character constants and escapes, evaluated end to end: each
+// expression is placed with dd and read back as a 32-bit value.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/test_support.h"
+
+using velk::test::Assemble;
+
+namespace {
+
+// The value of `expr`, or the first line of standard output on an error.
+std::string Value(const std::string& expr) {
+    auto r = Assemble(" dd " + expr + "\n", {"-q", "-z"});
+    if (r.exitCode != 0) {
+        size_t from = r.out.find('\n') + 1;
+        return r.out.substr(from, r.out.find('\n', from) + 1 - from);
+    }
+    std::string bin = r.File("t.bin");
+    if (bin.size() != 4) return "size " + std::to_string(bin.size());
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bin[static_cast<size_t>(i)]);
+    return std::to_string(static_cast<int32_t>(v));
+}
+
+TEST(Expressions, Operators) {
+    struct Case {
+        const char* expr;
+        const char* value;
+    } cases[] = {
+        {"7/2", "3"},           {"-7/2", "-3"},          {"-7%2", "-1"},          {"7%-2", "1"},
+        {"1<<32", "1"},         {"1<<33", "2"},          {"1<<-1", "-2147483648"}, {"-16>>2", "-4"},
+        {"1 + 2 * 3", "7"},     {"(1 + 2) * 3", "9"},    {"10-2-3", "5"},         {"2 = 2", "1"},
+        {"3 != 3", "0"},        {"-1 < 0", "1"},         {"3 <= 2", "0"},         {"3 >= 3", "1"},
+        {"!0", "1"},            {"!5", "0"},             {"~0", "-1"},            {"!~0", "0"},
+        {"~-1", "0"},           {"3 && 0", "0"},         {"0 || 7", "1"},         {"6 | 1 ^ 3 & 2", "7"},
+        {"hi 0x1234", "18"},    {"lo 0x1234", "52"},     {"hi -1", "255"},        {"lo -1", "255"},
+        {"1 + (hi 0x200)", "3"}, {"2147483647+1", "-2147483648"},
+        {"(0-2147483647-1)/-1", "-2147483648"}, {"(0-2147483647-1)%-1", "0"},
+        {"'a'", "97"},          {"'ab'", "24930"},       {"'abcd'", "1633837924"}, {"''", "0"},
+        {"'\\xff'", "255"},     {"'a\\xff'", "25087"},   {"'\\n'", "10"},         {"'\\x41'", "65"},
+        {"'\\65'", "65"},       {"'\\300'", "44"},       {"'\\q'", "113"},        {"'\\xg'", "103"},
+        {"$", "0"},             {"*+1", "1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Value(c.expr), c.value) << c.expr;
+}
+
+TEST(Expressions, Errors) {
+    EXPECT_EQ(Value("1/0"), "\"t.asm\",1 : Division by zero.\n");
+    EXPECT_EQ(Value("5%0"), "\"t.asm\",1 : Division by zero.\n");
+    EXPECT_EQ(Value("'abc'"), "\"t.asm\",1 : Value not within allowed range.\n");
+    EXPECT_EQ(Value("- -1"), "\"t.asm\",1 : Syntax error.\n");
+    EXPECT_EQ(Value("-~1"), "\"t.asm\",1 : Syntax error.\n");
+    EXPECT_EQ(Value("1 + hi 2"), "\"t.asm\",1 : Syntax error.\n");
+    EXPECT_EQ(Value("hi 1234h"), "\"t.asm\",1 : Syntax error.\n");
+}
+
+TEST(Expressions, UndefinedOperandsPropagateWithoutErrors) {
+    // In pass 1 x is not yet defined: 1/x is undefined and no division error.
+    auto r = Assemble(" dd 1/x, x+1\nx equ 4\n", {"-q", "-z"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(velk::test::Hex(r.File("t.bin")), "00 00 00 00 05 00 00 00");
+}
+
+TEST(Expressions, ValueStackLimit) {
+    std::string items100 = " db 0", items101;
+    for (int i = 1; i < 100; ++i) items100 += ",0";
+    items101 = items100 + ",0";
+    EXPECT_EQ(Assemble(items100 + "\n", {"-q"}).exitCode, 0);
+    auto r = Assemble(items101 + "\n", {"-q"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.out.find("Stack overflow."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Invalid format"), std::string::npos) << r.out;
+}
+
+TEST(Expressions, DeepParentheses) {
+    std::string open(60, '('), close(60, ')');
+    auto r = Assemble(" dd " + open + "1" + close + "\n", {"-q"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.out.find("Stack overflow."), std::string::npos) << r.out;
+}
+
+}  // namespace
