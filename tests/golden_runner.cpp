@@ -69,6 +69,8 @@ struct Case {
     std::string name;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << (c.dir / c.name).string(); }
+
 std::vector<Case> FindCases() {
     std::vector<Case> cases;
     fs::path root = VELK_GOLDEN_DIR;

@@ -14,6 +14,11 @@ OutStream::OutStream(Console& console) : console_(&console), name_("-") {}
 OutStream::~OutStream() { Close(); }
 
 void OutStream::Write(std::string_view text) {
+    if (console_) {
+        // Standard output keeps the order of everything printed on it.
+        if (!closed_) console_->Out(text);
+        return;
+    }
     buffer_.append(text);
     if (buffer_.size() >= kFlushAt) Drain();
 }
@@ -29,11 +34,12 @@ void OutStream::VPrintf(const char* format, va_list args) {
         Write(std::string_view(local, static_cast<size_t>(n)));
         return;
     }
+    if (console_) Drain();
     size_t old = buffer_.size();
     buffer_.resize(old + static_cast<size_t>(n) + 1);
     std::vsnprintf(buffer_.data() + old, static_cast<size_t>(n) + 1, format, args);
     buffer_.resize(old + static_cast<size_t>(n));
-    if (buffer_.size() >= kFlushAt) Drain();
+    if (buffer_.size() >= kFlushAt || console_) Drain();
 }
 
 void OutStream::Printf(const char* format, ...) {

@@ -19,7 +19,7 @@ public:
     ~OutStream();
 
     void Write(std::string_view text);
-    void Put(char c) { buffer_.push_back(c); if (buffer_.size() >= kFlushAt) Drain(); }
+    void Put(char c) { buffer_.push_back(c); if (buffer_.size() >= kFlushAt || console_) Drain(); }
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void VPrintf(const char* format, va_list args);
     // Writes what is buffered and closes the file; false when any write failed.

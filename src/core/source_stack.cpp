@@ -115,29 +115,42 @@ void PopEntry(Assembler& a) {
 
 int ReadLine(Assembler& a) {
     SourceStack& s = a.src;
-    if (s.FSP < 0) return 1;
-    if (Top(a).IsMacro()) {
-        int rc = ReadMacroLine(a);
-        if (rc == 0 && a.opt.Listing > 0) s.NeedListing = 1;
-        return rc;
-    }
-    SourceEntry& e = Top(a);
-    size_t copied = 0;
-    if (!CopyFileLine(a, e, copied)) {
-        if (s.FSP == 0 && copied > 0) {
-            // The main file's unterminated last line is assembled; the end
-            // of input is reported by the next call.
-        } else {
+    for (;;) {
+        if (s.FSP < 0) return 1;
+        if (Top(a).IsMacro()) {
+            int rc = ReadMacroLine(a);
+            if (rc == 0 && a.opt.Listing > 0) s.NeedListing = 1;
+            return rc;
+        }
+        SourceEntry& e = Top(a);
+        if (e.finished) {
+            // The file's unterminated last line has been delivered: the
+            // source below goes on with its next line.
             PopEntry(a);
             if (s.FSP < 0) {
                 s.FileCount = 0;
                 return -1;
             }
+            continue;
         }
+        size_t copied = 0;
+        if (!CopyFileLine(a, e, copied)) {
+            if (copied > 0) {
+                // An unterminated last line is a line of its own file; the
+                // file is popped by the next call.
+                e.finished = true;
+            } else {
+                PopEntry(a);
+                if (s.FSP < 0) {
+                    s.FileCount = 0;
+                    return -1;
+                }
+            }
+        }
+        if (a.opt.Listing > 0) s.NeedListing = 1;
+        if (!Top(a).IsMacro()) Progress(a, Top(a));
+        return 0;
     }
-    if (a.opt.Listing > 0) s.NeedListing = 1;
-    if (!Top(a).IsMacro()) Progress(a, Top(a));
-    return 0;
 }
 
 int CurrentLine(Assembler& a) { return a.src.FileStack[0].line; }

@@ -25,6 +25,7 @@ struct SourceEntry {
     int32_t line = 0;
     int32_t fileNumber = 0;  // -1 marks a macro expansion
     int32_t ifLevel = 0;
+    bool finished = false;    // the last, unterminated line has been delivered
     bool cutPending = false;  // a cut line's first piece has been delivered
     bool IsMacro() const { return fileNumber == -1; }
 };

@@ -1,0 +1,5 @@
+ call 0x38
+ noopt
+ call 0x38
+ opt
+ call 0x38

@@ -1,0 +1,3 @@
+p equ q
+q equ 5
+ db p

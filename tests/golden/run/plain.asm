@@ -1,0 +1,3 @@
+ org 0x100
+ nop
+ end 0x100

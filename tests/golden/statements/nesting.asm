@@ -1,0 +1,19 @@
+ if 1
+ if 1
+ if 1
+ if 1
+ if 1
+ if 1
+ if 1
+ if 1
+ if 1
+ if 1
+ endif
+ endif
+ endif
+ endif
+ endif
+ endif
+ endif
+ endif
+ endif
