@@ -121,9 +121,9 @@ void Run::SettleNames() {
 // refused before anything is written, so that the source stays intact.
 void Run::RefuseSourceAsOutput() {
     Options& o = a_.opt;
-    if (o.debugInfo && a_.fs.SameFile(o.debugName, o.mainFileName)) CannotCreate(o.debugName);
-    if (o.listFileName != "-" && a_.fs.SameFile(o.listFileName, o.mainFileName)) CannotCreate(o.listFileName);
-    if (Lower(o.binFileName) != "nul" && a_.fs.SameFile(o.binFileName, o.mainFileName)) CannotCreate(o.binFileName);
+    if (o.debugInfo && a_.fs.SameFile(o.debugName, o.sourceName)) CannotCreate(o.debugName);
+    if (o.listFileName != "-" && a_.fs.SameFile(o.listFileName, o.sourceName)) CannotCreate(o.listFileName);
+    if (Lower(o.binFileName) != "nul" && a_.fs.SameFile(o.binFileName, o.sourceName)) CannotCreate(o.binFileName);
 }
 
 void Run::OpenFiles() {
@@ -147,8 +147,9 @@ void Run::StartUp() {
     if (o.Listing == 0) o.Listing = -12345;
     if (o.ListPass2 == 0) o.ListPass2 = -12345;
     if (Startup(a_, o.Filler) != 0) Error(a_, 10);
-    if (a_.profile.lowerCaseNames) o.mainFileName = Lower(o.mainFileName);
     if (!FindSource()) ExitRun(2);
+    o.sourceName = o.mainFileName;
+    if (a_.profile.lowerCaseNames) o.mainFileName = Lower(o.mainFileName);
     SettleNames();
     RefuseSourceAsOutput();
     OpenFiles();
@@ -172,7 +173,7 @@ void Run::ResetPass() {
 void Run::Pass1() {
     Options& o = a_.opt;
     if (o.Verbose) a_.Printf("Pass 1.\n");
-    if (PushFile(a_, o.mainFileName) != 0) ExitRun(2);
+    if (PushFile(a_, o.sourceName) != 0) ExitRun(2);
     NewLine(a_);
     a_.lst.ListBeenOn = 0;
     a_.Pass = 0;
@@ -199,7 +200,7 @@ void Run::Pass2() {
 
     a_.Pass = 1;
     if (o.Verbose) a_.Printf("Pass 2.\n");
-    if (PushFile(a_, o.mainFileName) != 0) {
+    if (PushFile(a_, o.sourceName) != 0) {
         ToListing("Error starting pass 2.\n\f");
         ExitRun(2);
     }

@@ -38,13 +38,11 @@ int Org(Assembler& a, int) {
     int32_t address = e.value;
     Pop(a);
     if (a.Pass == 0 && (GetByte(a, address & 0xFFFF) & 0x100) != 0) return kBadOrigin;
-    // A negative origin stands for the address 65536 plus the operand; a
-    // 16-bit location counter holds it as that address.
-    if (a.profile.wrap16) address &= 0xFFFF;
+    // A negative origin stands for the address 65536 plus the operand.
     a.st.HasLabel = 1;
     a.st.LabelValue = address;
-    a.mem.LocationCounter = address;
-    return OutsideMemory(a, address) ? kOutside : 0;
+    a.mem.LocationCounter = address & 0xFFFF;
+    return OutsideMemory(a, a.mem.LocationCounter) ? kOutside : 0;
 }
 
 int Segment(Assembler& a, int arg) {

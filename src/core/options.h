@@ -28,7 +28,8 @@ struct Options {
     int Width = 79;
     int ExtInstr = -2;
     int Filler = -1;
-    std::string mainFileName;
+    std::string mainFileName;      // as shown and used to derive names
+    std::string sourceName;        // as the source file is opened
     std::string listFileName;
     std::string binFileName;
     std::string debugName;

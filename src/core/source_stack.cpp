@@ -92,14 +92,18 @@ int PushFile(Assembler& a, const std::string& name) {
         Error(a, 11);
         return 1;
     }
-    if (a.opt.Verbose && !a.opt.Quiet) a.console.Err(Format("\rReading from file \"%s\"\n", name.c_str()));
     SourceEntry& e = s.FileStack[++s.FSP];
     e = SourceEntry{};
     e.name = name;
+    if (a.profile.lowerCaseNames) {
+        // Names are shown in lower case, whatever case the file was opened with.
+        for (char& c : e.name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
     e.data = std::make_shared<const std::string>(std::move(*data));
+    if (a.opt.Verbose && !a.opt.Quiet) a.console.Err(Format("\rReading from file \"%s\"\n", e.name.c_str()));
     e.ifLevel = a.st.ConditionSP;
     e.fileNumber = s.FileCount++;
-    if (a.Pass == 0 && a.dbg.debugFile) WriteNameRecord(a, name);
+    if (a.Pass == 0 && a.dbg.debugFile) WriteNameRecord(a, e.name);
     return 0;
 }
 

@@ -101,7 +101,7 @@ TEST_F(WriterFixture, BinaryCoversFirstToLastUsedAddress) {
     EXPECT_EQ(bin[0], '\0');
     EXPECT_EQ(bin[0xFF], '\xff');
     EXPECT_EQ(bin.substr(0x100, 0x100), std::string(0x100, '\xff'));  // the gap holds the fill byte
-    EXPECT_EQ(bin.substr(0x200), "\x00\x01\x02");
+    EXPECT_EQ(bin.substr(0x200), std::string("\x00\x01\x02", 3));
     const std::string summary = "Wrote binary from address $0100 through $0302.\nTotal size 515 bytes.\n";
     EXPECT_EQ(Listing(), summary + "\f");
     EXPECT_EQ(console.out, "Checking binary file boundaries.\nWriting binary file \"t.bin\".\n" + summary);

@@ -1,9 +1,9 @@
-x equ 1
-x equ 2
-y = 1
-y equ 2
-y = 3
+xx equ 1
+xx equ 2
+yy = 1
+yy equ 2
+yy = 3
  set 5
-z set 1
-z equ 2
-z set 3
+zz set 1
+zz equ 2
+zz set 3

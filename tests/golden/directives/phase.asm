@@ -1,3 +1,3 @@
-p equ q
-q equ 5
- db p
+pp equ qq
+qq equ 5
+ db pp

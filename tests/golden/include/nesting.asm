@@ -1,0 +1,2 @@
+ include "self.a80"
+ db 1

@@ -1,0 +1,10 @@
+m macro
+ local la, lb
+ local lc
+la      nop
+lb  nop
+lc	nop
+ dw la, lb, lc
+ endm
+ m
+ m

@@ -1,0 +1,2 @@
+ include "openmac.a80"
+ db 1

@@ -1,0 +1,6 @@
+two macro
+ db 1
+ db 2
+ endm
+ two
+ db 3

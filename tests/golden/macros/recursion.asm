@@ -1,0 +1,5 @@
+r macro
+ r
+ endm
+ r
+ db 1

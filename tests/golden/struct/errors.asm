@@ -1,0 +1,20 @@
+ struct s1
+ align 1
+ end struct
+ struct s2
+ ds 0
+ end struct
+ struct s3
+ db dup
+ db dup
+ end struct
+ struct s4
+ ds sz, n
+ end struct
+ struct s5
+ db lab
+ end struct
+lab nop
+ struct s5
+ end struct
+ db 1
