@@ -10,40 +10,6 @@ constexpr int kSyntaxError = 1;
 constexpr int kInvalidFormat = 2;
 constexpr int kStackOverflow = 5;
 
-// Shift target of `state` on `token`, or -1. The generator lists each
-// state's shifts in ascending token order.
-int FindShift(const LrTables& tables, const LrState& state, int token) {
-    const LrShift* low = tables.shifts + state.shiftBegin;
-    const LrShift* high = low + state.shiftCount;
-    while (low < high) {
-        const LrShift* middle = low + (high - low) / 2;
-        if (middle->token < token)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low != tables.shifts + state.shiftBegin + state.shiftCount &&
-        low->token == token)
-        return low->target;
-    return -1;
-}
-
-// The explicit reduction of `state` on `token`, else its default rule.
-int ChooseRule(const LrTables& tables, const LrState& state, int token) {
-    const LrReduce* reduce = tables.reduces + state.reduceBegin;
-    for (int i = 0; i < state.reduceCount; ++i, ++reduce)
-        if (reduce->token == token) return reduce->rule;
-    return state.defaultRule;
-}
-
-int FindGoto(const LrTables& tables, int origin, int nonterminal) {
-    const LrState& state = tables.states[origin];
-    const LrGoto* entry = tables.gotos + state.gotoBegin;
-    for (int i = 0; i < state.gotoCount; ++i, ++entry)
-        if (entry->nonterminal == nonterminal) return entry->target;
-    return -1;
-}
-
 class Parse {
 public:
     Parse(const LrTables& tables, LrClient& client)
@@ -62,36 +28,57 @@ private:
     // Reduces until `token` is shifted (-1: read the next token), the
     // statement is accepted (0) or the parse failed (1).
     int Consume(int token) {
+        const bool dense = token < tables_.terminalCount;
+        const int16_t* const actions = tables_.actionTable;
+        const int16_t* const gotos = tables_.gotoTable;
+        const int terminals = tables_.terminalCount, nonterminals = tables_.nonterminalCount;
         for (;;) {
-            const LrState& state = tables_.states[current_];
-            int target = FindShift(tables_, state, token);
-            if (target >= 0) {
-                if (!Push()) return Fail(kStackOverflow);
-                current_ = target;
-                return -1;
+            int rule;
+            if (dense) {
+                const int action = actions[current_ * terminals + token];
+                if (action > 0) {
+                    if (!Push()) return Fail(kStackOverflow);
+                    current_ = action;
+                    return -1;
+                }
+                if (action <= -1000) {
+                    // A rule of one symbol without action: the saved state
+                    // below is the origin; the pushed state is dropped again.
+                    if (saved_ >= LrMaxSavedStates) return Fail(kStackOverflow);
+                    const int target = gotos[stack_[saved_ - 1] * nonterminals + (-action - 1000)];
+                    if (target < 0) return Fail(kSyntaxError);
+                    current_ = target;
+                    continue;
+                }
+                rule = action == 0 ? -1 : -action - 1;
+            } else {
+                // The end of all input (1000) has no shift anywhere.
+                rule = tables_.states[current_].defaultRule;
             }
-            int rule = ChooseRule(tables_, state, token);
             if (rule == 0) return 0;
             if (rule < 0 || rule >= tables_.ruleCount) return Fail(kSyntaxError);
-            int result = Reduce(tables_.rules[rule]);
-            if (result != 0) return Fail(result);
+            const LrRule& r = tables_.rules[rule];
+            if (r.action != 0) {
+                int result = client_.RunAction(r.action, r.argument);
+                if (result != 0) return Fail(result);
+            }
+            // Push the current state, drop the phrase's saved states and go
+            // from the state that began the phrase; done without writing
+            // the slots that the drop discards at once.
+            if (saved_ >= LrMaxSavedStates) return Fail(kStackOverflow);
+            int origin;
+            if (r.length == 0) {
+                stack_[saved_++] = current_;
+                origin = current_;
+            } else {
+                if (r.length > saved_) return Fail(kSyntaxError);  // tables out of step
+                saved_ -= r.length - 1;
+                origin = stack_[saved_ - 1];
+            }
+            const int target = gotos[origin * nonterminals + r.lhs];
+            if (target < 0) return Fail(kSyntaxError);
+            current_ = target;
         }
-    }
-
-    // Runs the rule's action, then replaces its phrase by the goto on its
-    // left-hand side from the state that began the phrase.
-    int Reduce(const LrRule& rule) {
-        if (rule.action != 0) {
-            int result = client_.RunAction(rule.action, rule.argument);
-            if (result != 0) return result;
-        }
-        if (!Push()) return kStackOverflow;
-        if (rule.length >= saved_) return kSyntaxError;  // tables out of step
-        saved_ -= rule.length;
-        int target = FindGoto(tables_, stack_[saved_ - 1], rule.lhs);
-        if (target < 0) return kSyntaxError;
-        current_ = target;
-        return 0;
     }
 
     bool Push() {

@@ -47,6 +47,14 @@ struct LrTables {
     int terminalCount;
     const char* const* nonterminalNames;
     int nonterminalCount;
+    // Dense forms of the lists above, for constant-time decisions:
+    // actionTable[state * terminalCount + terminal] is the shift target
+    // (> 0), -(rule + 1) for the rule to reduce by (explicit or default;
+    // -1 accepts), -(1000 + lhs) when that rule has one symbol and no
+    // action (a unit step: only the goto is needed), or 0 for an error; gotoTable[state * nonterminalCount +
+    // nonterminal] is the goto target or -1.
+    const int16_t* actionTable;
+    const int16_t* gotoTable;
 };
 
 }  // namespace velk

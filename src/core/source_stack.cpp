@@ -31,6 +31,19 @@ bool CopyFileLine(Assembler& a, SourceEntry& e, size_t& copied) {
     size_t n = 0;
     bool ended = false;
     for (;;) {
+        // The common run of printable characters, then the byte that ends it.
+        size_t limit = i + (kMaxLine - n);
+        if (limit > size) limit = size;
+        while (i < limit && p[i] >= 32) out[n++] = static_cast<char>(p[i++]);
+        if (n == kMaxLine) {
+            // The rest of the source line follows as a line of its own;
+            // both pieces carry the number of the line they came from.
+            if (!e.cutPending) {
+                ++e.line;
+                e.cutPending = true;
+            }
+            break;
+        }
         if (i >= size || p[i] == 0x1A) {
             ended = true;
             break;
@@ -42,18 +55,7 @@ bool CopyFileLine(Assembler& a, SourceEntry& e, size_t& copied) {
             else ++e.line;
             break;
         }
-        if (c == '\t' || c >= 32) {
-            out[n++] = static_cast<char>(c);
-            if (n == kMaxLine) {
-                // The rest of the source line follows as a line of its own;
-                // both pieces carry the number of the line they came from.
-                if (!e.cutPending) {
-                    ++e.line;
-                    e.cutPending = true;
-                }
-                break;
-            }
-        }
+        if (c == '\t') out[n++] = '\t';  // other control characters are dropped
     }
     if (ended) {
         i = size;

@@ -58,15 +58,16 @@ int Load8(Assembler& a, const Operand& dst, const Operand& src, bool checkValueF
     return a.mem.Overwrite;
 }
 
-// ld a,src and ld r,src: the additive cycle rule applies.
-int LoadRegister(Assembler& a, int dstCode, int p, bool checkValueFirst) {
+// ld a,src (the a is a keyword and leaves no code) and ld r,src; the
+// additive cycle rule applies.
+int LoadRegister(Assembler& a, bool toA) {
+    int p = a.vs.DSP;
     Operand src, dst;
-    if (!ReadOperand(a, p, src)) return kSyntaxError;
-    if (dstCode < 0 && !ReadOperand(a, p, dst)) return kSyntaxError;
-    if (dstCode >= 0) dst.code = dstCode;
+    dst.code = kA;
+    if (!ReadOperand(a, p, src) || (!toA && !ReadOperand(a, p, dst))) return kSyntaxError;
     if (!IsR8(dst.code) || !IsSource8(src.code)) return kSyntaxError;
     AddLoadTime(a, src.code);
-    return Load8(a, dst, src, checkValueFirst);
+    return Load8(a, dst, src, !toA);
 }
 
 // ld x,src (form 4) and ld x,x (form 5).
@@ -211,10 +212,10 @@ int Load(Assembler& a, int /*arg*/) {
     if (!WordOk(top)) return kOutOfRange;
     const int p = a.vs.DSP;
     switch (a.vs.Marker) {
-    case kLoadA: return LoadRegister(a, kA, p, false);
+    case kLoadA: return LoadRegister(a, true);
     case kLoadAPartner: return LoadPartner(a, true);
     case kLoadAMem: return LoadAMemory(a, 0x3A);
-    case kLoadR: return LoadRegister(a, -1, p, true);
+    case kLoadR: return LoadRegister(a, false);
     case kLoadXSrc:
     case kLoadXX: return LoadIndexByte(a, p);
     case kStorePartner: return LoadPartner(a, false);

@@ -1,5 +1,8 @@
 #include "i80/keywords.h"
 
+#include <array>
+#include <cstring>
+
 #include "core/assembler.h"
 #include "core/directives.h"
 #include "core/macros.h"
@@ -148,20 +151,34 @@ const KeywordRow LookupTable[] = {
 
 const int kNamedRows = static_cast<int>(sizeof LookupTable / sizeof LookupTable[0]) - 1;
 
-int CompareFunction(bool ignoreCase, const char* a, const char* b) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
-    if (!ignoreCase) {
-        while (*p && *p == *q) ++p, ++q;
-        return *p - *q;
+namespace {
+
+// For each lower-case first letter, the slice of named rows starting with
+// it: a look-up compares only within that slice.
+struct LetterRange {
+    uint8_t begin = 0, end = 0;
+};
+
+constexpr std::array<LetterRange, 26> MakeLetterIndex() {
+    std::array<LetterRange, 26> index{};
+    for (int i = 0; i < static_cast<int>(sizeof LookupTable / sizeof LookupTable[0]) - 1; ++i) {
+        LetterRange& r = index[static_cast<size_t>(LookupTable[i].name[0] - 'a')];
+        if (r.begin == r.end) r.begin = static_cast<uint8_t>(i);
+        r.end = static_cast<uint8_t>(i + 1);
     }
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
-    while (*p && lower(*p) == lower(*q)) ++p, ++q;
-    return lower(*p) - lower(*q);
+    return index;
 }
 
+constexpr std::array<LetterRange, 26> kLetterIndex = MakeLetterIndex();
+
+}  // namespace
+
 const KeywordRow* FindKeyword(Assembler& a, const char* word) {
-    int lo = 0, hi = kNamedRows - 1;
+    unsigned char first = static_cast<unsigned char>(word[0]);
+    if (first >= 'A' && first <= 'Z') first = static_cast<unsigned char>(first + 32);
+    if (first < 'a' || first > 'z' || std::strlen(word) > 7) return nullptr;  // no keyword is longer
+    const LetterRange r = kLetterIndex[first - 'a'];
+    int lo = r.begin, hi = r.end - 1;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
         int c = CompareFunction(a.opt.ignoreCase, word, LookupTable[mid].name);

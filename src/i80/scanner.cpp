@@ -207,7 +207,8 @@ int ScanIdentifier(Assembler& a, const char* p, int raw) {
     s.Identifier[n] = '\0';
     s.input = p;
     s.LabelColumn = start == a.src.LineBuffer;
-    const int keyword = FindScannerKeyword(a.opt.ignoreCase, s.Identifier);
+    // No keyword is longer than six characters.
+    const int keyword = n <= 6 ? FindScannerKeyword(a.opt.ignoreCase, s.Identifier) : 0;
     if (keyword) {
         if (s.StructBusy) {
             if (IsStructWord(keyword)) return keyword;

@@ -190,12 +190,10 @@ const EncoderCase kZ180Cases[] = {
     {3, "tst (hl)", "", 0, 1},
 };
 
-class ArithEncoding : public ::testing::TestWithParam<EncoderCase> {};
-TEST_P(ArithEncoding, BytesAndCycles) { CheckEncoderCase(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Alu, ArithEncoding, ::testing::ValuesIn(kAluCases));
-INSTANTIATE_TEST_SUITE_P(IncDecNeg, ArithEncoding, ::testing::ValuesIn(kIncDecNegCases));
-INSTANTIATE_TEST_SUITE_P(ShiftBit, ArithEncoding, ::testing::ValuesIn(kShiftBitCases));
-INSTANTIATE_TEST_SUITE_P(Z180, ArithEncoding, ::testing::ValuesIn(kZ180Cases));
+TEST(ArithEncoding, Alu) { CheckEncoderTable(kAluCases); }
+TEST(ArithEncoding, IncDecNeg) { CheckEncoderTable(kIncDecNegCases); }
+TEST(ArithEncoding, ShiftBit) { CheckEncoderTable(kShiftBitCases); }
+TEST(ArithEncoding, Z180) { CheckEncoderTable(kZ180Cases); }
 
 TEST(SetDirective, DefinesAndRedefinesAVariable) {
     RunResult r = Assemble("flag set 5\n    ld a,flag\nflag set flag+1\n    ld b,flag\n", {"-x2"});

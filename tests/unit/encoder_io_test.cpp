@@ -82,9 +82,7 @@ const EncoderCase kPortCases[] = {
     {2, "im later", "ed 56", 8, 0, "", "later equ 1\n"},
 };
 
-class IoEncoding : public ::testing::TestWithParam<EncoderCase> {};
-TEST_P(IoEncoding, BytesAndCycles) { CheckEncoderCase(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Ports, IoEncoding, ::testing::ValuesIn(kPortCases));
+TEST(IoEncoding, Ports) { CheckEncoderTable(kPortCases); }
 
 enum Levels { kAll, kZ80Up, kOnly8085, kOnlyZ180 };
 

@@ -133,10 +133,8 @@ const EncoderCase kCallRetCases[] = {
     {2, "ret s", "f8", 10},
 };
 
-class JumpEncoding : public ::testing::TestWithParam<EncoderCase> {};
-TEST_P(JumpEncoding, BytesAndCycles) { CheckEncoderCase(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Jump, JumpEncoding, ::testing::ValuesIn(kJumpCases));
-INSTANTIATE_TEST_SUITE_P(CallRet, JumpEncoding, ::testing::ValuesIn(kCallRetCases));
+TEST(JumpEncoding, Jump) { CheckEncoderTable(kJumpCases); }
+TEST(JumpEncoding, CallRet) { CheckEncoderTable(kCallRetCases); }
 
 // Both passes lay out optimised code alike, also with many jumps whose
 // choices depend on each other.

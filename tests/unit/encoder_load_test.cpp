@@ -189,10 +189,8 @@ const EncoderCase kExchangeStackCases[] = {
     {0, "push sp", "", 1, 1},
 };
 
-class LoadEncoding : public ::testing::TestWithParam<EncoderCase> {};
-TEST_P(LoadEncoding, BytesAndCycles) { CheckEncoderCase(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Load, LoadEncoding, ::testing::ValuesIn(kLoadCases));
-INSTANTIATE_TEST_SUITE_P(ExchangeStack, LoadEncoding, ::testing::ValuesIn(kExchangeStackCases));
+TEST(LoadEncoding, Load) { CheckEncoderTable(kLoadCases); }
+TEST(LoadEncoding, ExchangeStack) { CheckEncoderTable(kExchangeStackCases); }
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,14 @@ inline void CheckEncoderCase(const EncoderCase& c) {
     } else {
         EXPECT_EQ(r.exitCode, 3) << r.out;
         EXPECT_TRUE(Reports(r.out, c.error)) << "expected error " << c.error << "\n" << r.out;
+    }
+}
+
+// Checks every case of a table; a failure names its case.
+inline void CheckEncoderTable(std::span<const EncoderCase> cases) {
+    for (const EncoderCase& c : cases) {
+        SCOPED_TRACE(c);
+        CheckEncoderCase(c);
     }
 }
 

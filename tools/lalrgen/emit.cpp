@@ -78,6 +78,41 @@ void EmitNames(const char* name, const std::vector<std::string>& names,
     out += "};\n\n";
 }
 
+// Dense tables for constant-time decisions: for each state and terminal the
+// shift target (> 0), or -(rule + 1) for the rule to reduce by (the explicit
+// one for that lookahead, else the default; -1 accepts), -(1000 + lhs) when
+// that rule has one symbol and no action, or 0 for an error;
+// and for each state and nonterminal the goto target, or -1.
+void EmitDense(const Grammar& grammar, const Tables& tables, std::string& out) {
+    const int terminals = grammar.TerminalCount();
+    const int nonterminals = static_cast<int>(grammar.nonterminals.size());
+    out += "constexpr int16_t kActionTable[] = {\n";
+    for (size_t s = 0; s < tables.states.size(); ++s) {
+        const StateTable& t = tables.states[s];
+        auto reduceCode = [&](int rule) {
+            const Rule& r = grammar.rules[static_cast<size_t>(rule)];
+            if (rule != 0 && r.rhs.size() == 1 && r.action == 0) return -(1000 + r.lhs);
+            return -(rule + 1);
+        };
+        std::vector<int> row(static_cast<size_t>(terminals), t.defaultRule < 0 ? 0 : reduceCode(t.defaultRule));
+        for (auto [token, rule] : t.reduces) row[static_cast<size_t>(token)] = reduceCode(rule);
+        for (auto [token, target] : t.shifts) row[static_cast<size_t>(token)] = target;
+        out += "   ";
+        for (int v : row) out += " " + std::to_string(v) + ",";
+        out += "  // " + std::to_string(s) + "\n";
+    }
+    out += "};\n\n";
+    out += "constexpr int16_t kGotoTable[] = {\n";
+    for (size_t s = 0; s < tables.states.size(); ++s) {
+        std::vector<int> row(static_cast<size_t>(nonterminals), -1);
+        for (auto [nt, target] : tables.states[s].gotos) row[static_cast<size_t>(nt)] = target;
+        out += "   ";
+        for (int v : row) out += " " + std::to_string(v) + ",";
+        out += "  // " + std::to_string(s) + "\n";
+    }
+    out += "};\n\n";
+}
+
 bool CheckLimits(const Grammar& grammar, const Tables& tables,
                  std::string& error) {
     size_t shifts = 0, reduces = 0, gotos = 0;
@@ -93,6 +128,15 @@ bool CheckLimits(const Grammar& grammar, const Tables& tables,
         grammar.actions.size() > UINT8_MAX) {
         error = "the grammar is too large for the table layout";
         return false;
+    }
+    for (const StateTable& t : tables.states) {
+        for (auto [token, target] : t.shifts) {
+            if (target == 0) {
+                // The dense action table tells shifts by a target above 0.
+                error = "a shift into state 0";
+                return false;
+            }
+        }
     }
     for (const Rule& rule : grammar.rules) {
         if (rule.rhs.size() > UINT8_MAX || rule.argument < INT8_MIN ||
@@ -125,6 +169,7 @@ bool EmitSource(const Grammar& grammar, const Tables& tables,
     EmitPairs("LrGoto", "kGotos", tables.states, &StateTable::gotos, out);
     EmitStates(tables.states, out);
     EmitRules(grammar, out);
+    EmitDense(grammar, tables, out);
     EmitNames("kTerminalNames", grammar.terminals, out);
     EmitNames("kNonterminalNames", grammar.nonterminals, out);
     out += "}  // namespace\n\n";
@@ -134,7 +179,7 @@ bool EmitSource(const Grammar& grammar, const Tables& tables,
            std::to_string(grammar.rules.size()) + ",\n";
     out += "    kTerminalNames, " + std::to_string(grammar.terminals.size()) +
            ", kNonterminalNames, " +
-           std::to_string(grammar.nonterminals.size()) + ",\n};\n";
+           std::to_string(grammar.nonterminals.size()) + ",\n    kActionTable, kGotoTable,\n};\n";
     if (!space.empty()) out += "\n}  // namespace " + space + "\n";
     return true;
 }

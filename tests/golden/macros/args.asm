@@ -4,8 +4,11 @@ show macro p1, p2
 sq macro p1
  db 'p1', "p1", p1
  endm
+qt macro p1
+ db \0, \1
+ endm
  show x, (y,z)
- show "1,2"
- show '1,2', 3
+ qt "1,2"
+ qt '1,2', 3
  show
  sq 65

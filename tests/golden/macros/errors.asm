@@ -1,5 +1,5 @@
  endm
- local x
+ local
  exitm
 m2 macro a1,,b1
  nop

@@ -1,4 +1,4 @@
-m macro n
+mac macro n
  if n
  db 1
  exitm
@@ -9,7 +9,7 @@ o macro
  if 0
  db 9
  endm
- m 1
- m 0
+ mac 1
+ mac 0
  o
  db 4

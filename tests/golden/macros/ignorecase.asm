@@ -1,7 +1,7 @@
-M macro P1
+Mc macro P1
  LOCAL Lx
 Lx: DB p1
  DW Lx
  ENDM
- M 7
- M 8
+ Mc 7
+ Mc 8

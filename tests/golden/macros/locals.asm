@@ -1,4 +1,4 @@
-m macro
+mac macro
  local la, lb
  local lc
 la      nop
@@ -6,5 +6,5 @@ lb  nop
 lc	nop
  dw la, lb, lc
  endm
- m
- m
+ mac
+ mac

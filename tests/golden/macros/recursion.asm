@@ -1,5 +1,5 @@
-r macro
- r
+rec macro
+ rec
  endm
- r
+ rec
  db 1

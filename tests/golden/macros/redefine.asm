@@ -1,8 +1,8 @@
-m macro
+mac macro
  db 1
  endm
- m
-m macro
+ mac
+mac macro
  db 2
  endm
- m
+ mac

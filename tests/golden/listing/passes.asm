@@ -1,0 +1,3 @@
+ jp later
+ nop
+later: ret

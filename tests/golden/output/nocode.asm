@@ -1,0 +1,3 @@
+value equ 1
+ bss
+ ds 10

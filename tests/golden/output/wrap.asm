@@ -1,0 +1,2 @@
+ org 0xffff
+ ld hl,0x1234
