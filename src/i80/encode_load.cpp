@@ -71,7 +71,8 @@ int LoadRegister(Assembler& a, bool toA) {
 }
 
 // ld x,src (form 4) and ld x,x (form 5).
-int LoadIndexByte(Assembler& a, int p) {
+int LoadIndexByte(Assembler& a) {
+    int p = a.vs.DSP;
     Operand src, dst;
     if (!ReadOperand(a, p, src) || !ReadOperand(a, p, dst) || !IsIndexByte(dst.code)) return kSyntaxError;
     const bool plain = src.code == kImmediate || (src.code >= 0 && src.code <= 3) || src.code == kA;
@@ -88,7 +89,8 @@ int LoadIndexByte(Assembler& a, int p) {
 }
 
 // ld m,src with m (hl), (ix+d) or (iy+d) (forms 7 and 8).
-int StoreMemory(Assembler& a, int p) {
+int StoreMemory(Assembler& a) {
+    int p = a.vs.DSP;
     Operand src, dst;
     if (!ReadOperand(a, p, src) || !ReadOperand(a, p, dst)) return kSyntaxError;
     if (dst.code != kMemHL && !dst.Indexed()) return kSyntaxError;
@@ -210,17 +212,16 @@ int Load(Assembler& a, int /*arg*/) {
     if (a.vs.DSP < 0) return kSyntaxError;
     const ValueEntry& top = a.vs.Top();
     if (!WordOk(top)) return kOutOfRange;
-    const int p = a.vs.DSP;
     switch (a.vs.Marker) {
     case kLoadA: return LoadRegister(a, true);
     case kLoadAPartner: return LoadPartner(a, true);
     case kLoadAMem: return LoadAMemory(a, 0x3A);
     case kLoadR: return LoadRegister(a, false);
     case kLoadXSrc:
-    case kLoadXX: return LoadIndexByte(a, p);
+    case kLoadXX: return LoadIndexByte(a);
     case kStorePartner: return LoadPartner(a, false);
     case kStoreMem:
-    case kStoreMemHL: return StoreMemory(a, p);
+    case kStoreMemHL: return StoreMemory(a);
     case kLoadPairImm: return LoadPairImmediate(a);
     case kLoadPairPair: return LoadPairPair(a);
     case kLoadPairMem: return LoadPairMemory(a);

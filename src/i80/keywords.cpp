@@ -26,7 +26,7 @@ constexpr uint8_t K(int token) { return static_cast<uint8_t>(token); }
 }  // namespace
 
 // Sorted by byte value of the name; the unnamed assignment row ends the table.
-const KeywordRow LookupTable[] = {
+constexpr KeywordRow LookupTable[] = {
     {"adc", K(T_op16), 1, 0, 4, 4, Add16, 0x08},
     {"add", K(T_op16), 1, 0, 4, 4, Add16, 0x00},
     {"align", K(T_optexpr), 0, 0, 0, 0, DefSpace, 1},

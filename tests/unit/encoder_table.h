@@ -30,7 +30,10 @@ struct EncoderCase {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const EncoderCase& c) {
-    return os << "-x" << c.level << " " << c.options << " '" << c.line << "'";
+    os << "-x" << c.level << " " << c.options << " '" << c.line << "'";
+    if (*c.before != 0) os << " after lines \"" << c.before << "\"";
+    if (*c.after != 0) os << " before lines \"" << c.after << "\"";
+    return os;
 }
 
 struct ListedLine {

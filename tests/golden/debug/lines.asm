@@ -8,5 +8,6 @@ big equ 0x12345
  include "dbg_inc.a80"
  nop
  data
+ org 0x300
 dat: db 1
  code
