@@ -3,7 +3,7 @@
 # Intel-hex files of one program back into a binary, which must equal our
 # own binary output of it. Skipped (exit 0 with a note) without srec_cat.
 set -u
-velk="$1"
+velk="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 if ! command -v srec_cat >/dev/null 2>&1; then
   echo "srec_cat not installed (package srecord): round trip skipped"
   exit 0
