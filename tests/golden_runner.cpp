@@ -95,6 +95,7 @@ std::map<std::string, std::string> GroupFiles(const fs::path& dir) {
         std::string ext = p.extension().string();
         if (ext == ".out" || ext == ".err" || ext == ".lst" || ext == ".exit" || ext == ".args" || ext == ".dos")
             continue;
+        if (p.stem().extension() == ".dos") continue;  // NAME.dos.<ext>: an expectation of velk-dos
         if ((ext == ".bin" || ext == ".hex" || ext == ".s19" || ext == ".dbg") &&
             fs::exists(p.parent_path() / (p.stem().string() + ".asm")))
             continue;
@@ -105,34 +106,55 @@ std::map<std::string, std::string> GroupFiles(const fs::path& dir) {
 
 class Golden : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Golden, Matches) {
-    const Case& c = GetParam();
+std::string Lower(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+// Runs the case with one profile and compares the expectations whose names
+// are `stem` + extension (stem is NAME, or NAME.dos for velk-dos).
+void RunCase(const Case& c, const velk::Profile& profile, const std::string& stem) {
     fs::path base = c.dir / c.name;
     std::vector<std::string> args{c.name + ".asm"};
-    const bool dos = fs::exists(base.string() + ".dos");
     if (fs::exists(base.string() + ".args")) {
         std::string first = ReadFile(base.string() + ".args");
         first = first.substr(0, first.find('\n'));
         args = SplitArgs(first);
     }
-    auto files = GroupFiles(c.dir);
-    // Expectation files of this group are not inputs of the run.
-    auto r = velk::test::RunInMemory(args, files, dos ? velk::kVelkDosProfile : velk::kVelkProfile);
+    auto r = velk::test::RunInMemory(args, GroupFiles(c.dir), profile);
+    const std::string want = (c.dir / stem).string();
     int wantExit = 0;
-    if (fs::exists(base.string() + ".exit")) wantExit = std::stoi(ReadFile(base.string() + ".exit"));
-    EXPECT_EQ(r.exitCode, wantExit) << "stdout:\n" << r.out;
+    if (fs::exists(want + ".exit")) wantExit = std::stoi(ReadFile(want + ".exit"));
+    EXPECT_EQ(r.exitCode, wantExit) << stem << " stdout:\n" << r.out;
     auto check = [&](const char* ext, const std::string& got, bool binary) {
-        fs::path p = base.string() + ext;
+        fs::path p = want + ext;
         if (!fs::exists(p)) return;
-        std::string want = ReadFile(p);
-        if (want != got) ADD_FAILURE() << c.name << ext << ": " << (binary ? BinaryDiff(want, got) : TextDiff(want, got));
+        std::string expected = ReadFile(p);
+        if (expected != got)
+            ADD_FAILURE() << stem << ext << ": " << (binary ? BinaryDiff(expected, got) : TextDiff(expected, got));
     };
     check(".out", r.out, false);
     check(".err", r.err, false);
     for (const char* ext : {".lst", ".bin", ".hex", ".s19", ".dbg"}) {
-        std::string produced = r.File(c.name + ext);
+        // velk-dos derives its file names in lower case.
+        std::string produced = r.files.count(c.name + ext) ? r.File(c.name + ext) : r.File(Lower(c.name) + ext);
         check(ext, produced, std::string(ext) == ".bin" || std::string(ext) == ".dbg");
     }
+}
+
+bool HasDosExpectations(const Case& c) {
+    for (auto& entry : fs::directory_iterator(c.dir)) {
+        std::string n = entry.path().filename().string();
+        if (n.rfind(c.name + ".dos.", 0) == 0) return true;
+    }
+    return false;
+}
+
+TEST_P(Golden, Matches) {
+    const Case& c = GetParam();
+    const bool dosOnly = fs::exists((c.dir / c.name).string() + ".dos");
+    RunCase(c, dosOnly ? velk::kVelkDosProfile : velk::kVelkProfile, c.name);
+    if (!dosOnly && HasDosExpectations(c)) RunCase(c, velk::kVelkDosProfile, c.name + ".dos");
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {

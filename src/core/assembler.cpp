@@ -109,6 +109,9 @@ void Run::SettleNames() {
     std::string title = BaseName(a_, o.mainFileName);
     size_t titleWidth = o.Width > 6 ? static_cast<size_t>(o.Width - 6) : 0;
     if (title.size() > titleWidth) title.resize(titleWidth);
+    if (a_.profile.upperCaseTitles) {
+        for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     a_.lst.StartTitle = title;
     a_.lst.ListTitle = title;
     if (o.binFileName.empty())

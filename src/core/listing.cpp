@@ -1,7 +1,6 @@
 #include "core/listing.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 

@@ -53,7 +53,8 @@ cmp -s prog.bin from_s19.bin; check "s-records give the binary" 0 $?
 srec_cat prog.hex -intel -fill 0xff 0x0105 0x10000 -offset -0x0105 -o from_hex.bin -binary 2>>err.txt
 check "srec_cat reads the intel hex" 0 $?
 cmp -s prog.bin from_hex.bin; check "intel hex gives the binary" 0 $?
-check "srec_cat has no complaint" "" "$(cat err.txt)"
+# Our S-record files carry no S0 header record, which srec_cat notes.
+check "srec_cat has no other complaint" "" "$(grep -v 'warning: no header record' err.txt)"
 
 # The start address travels in the S9 record.
 check "s9 start record" "S9030105F6" "$(grep '^S9' prog.s19)"

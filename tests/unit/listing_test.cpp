@@ -17,8 +17,8 @@ struct ListingFixture : ::testing::Test {
     MemoryFileSystem fs;
     Assembler a{kVelkProfile, console, fs};
 
-    ListingFixture() { Reset(kVelkProfile); }
-    void Reset(const Profile&) {
+    ListingFixture() { Reset(); }
+    void Reset() {
         Startup(a, -1);
         a.lst.outFile = std::make_unique<OutStream>(fs.Create("t.lst"), "t.lst");
         a.lst.ProgramTitle = kTitle;
@@ -88,7 +88,7 @@ TEST_F(ListingFixture, LineLayouts) {
     for (const LayoutCase& c : kLayouts) {
         SCOPED_TRACE(c.name);
         fs.files.clear();
-        Reset(kVelkProfile);
+        Reset();
         SkipHeader();
         a.opt.NumLines = 0;
         a.opt.ShowCycles = c.showCycles;
@@ -144,7 +144,7 @@ TEST_F(ListingFixture, HeaderForms) {
                           std::string(36, '-') + "\n\n");
 
     fs.files.clear();
-    Reset(kVelkProfile);
+    Reset();
     a.opt.Width = 120;
     a.lst.LineNumber = -1;
     NewLine(a);

@@ -1,0 +1,2 @@
+ memsize 32768
+ nop

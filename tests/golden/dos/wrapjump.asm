@@ -1,0 +1,2 @@
+ org 0xfffe
+ jr 2

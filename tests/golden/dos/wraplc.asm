@@ -1,0 +1,3 @@
+ org 0xfffe
+ db 1,2,3
+ dw $
