@@ -1,4 +1,5 @@
 #include "i80/keywords.h"
+#include "i80/name_hash.h"
 
 #include <array>
 #include <cstring>
@@ -153,40 +154,20 @@ const int kNamedRows = static_cast<int>(sizeof LookupTable / sizeof LookupTable[
 
 namespace {
 
-// For each lower-case first letter, the slice of named rows starting with
-// it: a look-up compares only within that slice.
-struct LetterRange {
-    uint8_t begin = 0, end = 0;
-};
-
-constexpr std::array<LetterRange, 26> MakeLetterIndex() {
-    std::array<LetterRange, 26> index{};
-    for (int i = 0; i < static_cast<int>(sizeof LookupTable / sizeof LookupTable[0]) - 1; ++i) {
-        LetterRange& r = index[static_cast<size_t>(LookupTable[i].name[0] - 'a')];
-        if (r.begin == r.end) r.begin = static_cast<uint8_t>(i);
-        r.end = static_cast<uint8_t>(i + 1);
-    }
-    return index;
-}
-
-constexpr std::array<LetterRange, 26> kLetterIndex = MakeLetterIndex();
+constexpr int kRows = static_cast<int>(sizeof LookupTable / sizeof LookupTable[0]) - 1;
+constexpr const char* RowName(int i) { return LookupTable[i].name; }
+constexpr auto kRowSlots = MakeNameSlots<512>(kRows, RowName);
 
 }  // namespace
 
 const KeywordRow* FindKeyword(Assembler& a, const char* word) {
-    unsigned char first = static_cast<unsigned char>(word[0]);
-    if (first >= 'A' && first <= 'Z') first = static_cast<unsigned char>(first + 32);
-    if (first < 'a' || first > 'z' || std::strlen(word) > 7) return nullptr;  // no keyword is longer
-    const LetterRange r = kLetterIndex[first - 'a'];
-    int lo = r.begin, hi = r.end - 1;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        int c = CompareFunction(a.opt.ignoreCase, word, LookupTable[mid].name);
-        if (c == 0) return &LookupTable[mid];
-        if (c < 0) hi = mid - 1;
-        else lo = mid + 1;
-    }
-    return nullptr;
+    size_t length = 0;
+    while (word[length] && length <= 7) ++length;
+    if (length > 7) return nullptr;  // no keyword is longer
+    const bool fold = a.opt.ignoreCase;
+    int i = FindName(kRowSlots, word, length, RowName,
+                     [fold](const char* x, const char* y) { return CompareFunction(fold, x, y) == 0; });
+    return i < 0 ? nullptr : &LookupTable[i];
 }
 
 const KeywordRow* AssignmentRow() { return &LookupTable[kNamedRows]; }

@@ -6,6 +6,7 @@
 
 #include "core/assembler.h"
 #include "i80/keywords.h"
+#include "i80/name_hash.h"
 #include "i80/tokens.h"
 
 namespace velk::i80 {
@@ -111,16 +112,14 @@ bool IsStructWord(int t) {
            t == T_struct;
 }
 
-int FindScannerKeyword(bool ignoreCase, const char* word) {
-    int lo = 0, hi = LastKeyword - FirstKeyword;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        int c = CompareFunction(ignoreCase, word, KeywordNames[mid]);
-        if (c == 0) return FirstKeyword + mid;
-        if (c < 0) hi = mid - 1;
-        else lo = mid + 1;
-    }
-    return 0;
+constexpr const char* KeywordName(int i) { return KeywordNames[i]; }
+constexpr auto kKeywordSlots = MakeNameSlots<128>(LastKeyword - FirstKeyword + 1, KeywordName);
+
+// The token of a register, condition or other operand keyword, or 0.
+int FindScannerKeyword(bool ignoreCase, const char* word, size_t length) {
+    int i = FindName(kKeywordSlots, word, length, KeywordName,
+                     [ignoreCase](const char* x, const char* y) { return CompareFunction(ignoreCase, x, y) == 0; });
+    return i < 0 ? 0 : FirstKeyword + i;
 }
 
 int LineEnd(ScannerState& s, const char* at) {
@@ -208,7 +207,7 @@ int ScanIdentifier(Assembler& a, const char* p, int raw) {
     s.input = p;
     s.LabelColumn = start == a.src.LineBuffer;
     // No keyword is longer than six characters.
-    const int keyword = n <= 6 ? FindScannerKeyword(a.opt.ignoreCase, s.Identifier) : 0;
+    const int keyword = n <= 6 ? FindScannerKeyword(a.opt.ignoreCase, s.Identifier, n) : 0;
     if (keyword) {
         if (s.StructBusy) {
             if (IsStructWord(keyword)) return keyword;
