@@ -100,6 +100,8 @@ bool Run::FindSource() {
             return true;
         }
     }
+    // The name is shown as every source name is shown (lower case in velk-dos).
+    if (a_.profile.lowerCaseNames) candidate = Lower(candidate);
     a_.Printf("Can't open source file %s.\n", candidate.c_str());
     return false;
 }

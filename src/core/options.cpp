@@ -1,9 +1,7 @@
 #include "core/options.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -84,16 +82,36 @@ long Digits(const char*& p) {
     return v;
 }
 
-// Converts like the scan format "%li": optional sign, 0x hexadecimal, a
-// leading 0 octal, else decimal. False when no number is there.
-bool ConvertNumber(const char* text, int32_t& value) {
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(text, &end, 0);
-    if (end == text) return false;
-    if (v > INT32_MAX) v = INT32_MAX;
-    if (v < INT32_MIN) v = INT32_MIN;
-    value = static_cast<int32_t>(v);
+// Converts like the scan format "%li" into 32 bits: blanks, an optional
+// sign, 0x hexadecimal, a leading 0 octal, else decimal; the digits
+// accumulate modulo 2^32, as expression values wrap. False when no digit
+// is there.
+bool ConvertNumber(const char* p, int32_t& value) {
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    uint32_t base = 10, v = 0;
+    bool any = false;
+    if (*p == '0') {
+        any = true;
+        base = 8;
+        if (*++p == 'x' || *p == 'X') {
+            base = 16;
+            ++p;
+        }
+    }
+    for (;; ++p) {
+        uint32_t d;
+        if (*p >= '0' && *p <= '9') d = static_cast<uint32_t>(*p - '0');
+        else if (*p >= 'a' && *p <= 'f') d = static_cast<uint32_t>(*p - 'a' + 10);
+        else if (*p >= 'A' && *p <= 'F') d = static_cast<uint32_t>(*p - 'A' + 10);
+        else break;
+        if (d >= base) break;
+        v = v * base + d;
+        any = true;
+    }
+    if (!any) return false;
+    value = static_cast<int32_t>(negative ? 0u - v : v);
     return true;
 }
 

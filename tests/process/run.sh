@@ -47,6 +47,28 @@ head -c 4000 /dev/urandom > junk.asm
 "$velk" -q junk.asm >out.txt 2>&1; rc=$?
 [ $rc -eq 0 ] || [ $rc -eq 3 ]; check "binary garbage is reported, not a crash" 0 $?
 
+# Include search: the name as written, then the -I paths in order, then INCLUDE.
+mkdir -p ia ib id
+printf ' db 2\n' > ib/x.inc; printf ' db 4\n' > id/x.inc; printf ' db 5\n' > id/y.inc
+printf ' include "x.inc"\n include "y.inc"\n' > inc.asm
+INCLUDE=id/ "$velk" -q -Iia/ -Iib/ inc.asm >out.txt 2>&1; check "-I paths before INCLUDE" "0205" "$(od -An -tx1 inc.bin | tr -d ' \n')"
+INCLUDE=id/ "$velk" -q inc.asm >out.txt 2>&1; check "INCLUDE alone" "0405" "$(od -An -tx1 inc.bin | tr -d ' \n')"
+
+# -lv names the listing v (with a pass-2 listing); it does not set -v.
+"$velk" -lv p.asm >out.txt 2>&1; check "-lv output" "VELK Assembler for i8080 [1.42].  Copyright (c) VELK developers" "$(cat out.txt)"
+grep -q '^0000 : 00 ' v; check "-lv listing holds pass 2" 0 $?
+
+# velk-dos: backslash and colon separate directories in the title and in the
+# extension removal; velk takes them as ordinary characters.
+printf ' nop\n' > 'x.y\Prog'
+"$velkdos" -q 'x.y\Prog' >out.txt 2>&1; check "velk-dos backslash source" 0 $?
+check "velk-dos backslash listing" yes "$([ -f 'x.y\prog.lst' ] && echo yes)"
+sed -n 2p 'x.y\prog.lst' | grep -q -- '- PROG -'; check "velk-dos backslash title" 0 $?
+"$velk" -q 'x.y\Prog' >out.txt 2>&1; check "velk backslash listing" yes "$([ -f x.lst ] && echo yes)"
+printf ' nop\n' > 'c:Two.asm'
+"$velkdos" -q 'c:Two.asm' >out.txt 2>&1; check "velk-dos colon listing" yes "$([ -f 'c:two.lst' ] && echo yes)"
+sed -n 2p 'c:two.lst' | grep -q -- '- TWO.ASM -'; check "velk-dos colon title" 0 $?
+
 "$velkdos" >out.txt 2>&1; check "velk-dos without arguments exits 1" 1 $?
 grep -q '\[1.40\]' out.txt; check "velk-dos version" 0 $?
 

@@ -1,0 +1,4 @@
+ data
+ db 1, 2
+ code
+ db 3, 300

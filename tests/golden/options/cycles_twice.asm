@@ -1,0 +1,1 @@
+ nop ; a comment that runs past the cut

@@ -1,0 +1,5 @@
+ nop
+ nolist
+ nop
+ list
+ nop

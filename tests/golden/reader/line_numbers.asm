@@ -1,0 +1,3 @@
+ include "mid.a80"
+ db 256
+ db 300
