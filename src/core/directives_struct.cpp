@@ -10,6 +10,7 @@ namespace velk {
 
 namespace {
 
+constexpr int kSyntax = 1;         // "Syntax error"
 constexpr int kValueRange = 14;    // "Value not within allowed range"
 constexpr int kUndefined = 15;     // "Undefined label"
 constexpr int kRedefinition = 17;  // "Redefinition of label"
@@ -27,12 +28,14 @@ int PopOperand(Assembler& a, int32_t& value) {
     return 0;
 }
 
-// Pops a name that the scanner pushed as a string entry.
-std::string PopName(Assembler& a) {
-    if (a.vs.Empty()) return std::string();
-    std::string name = std::move(a.vs.Top().text);
+// Pops a name that the scanner pushed as a string entry. An invalid line
+// can bring another entry here (a value read as the lookahead, as in
+// "db name 5"): that is a syntax error, never a name.
+int PopName(Assembler& a, std::string& name) {
+    if (a.vs.Empty() || a.vs.Top().kind != KString) return kSyntax;
+    name = std::move(a.vs.Top().text);
     Pop(a);
-    return name;
+    return 0;
 }
 
 int DefinitionStatus(int status) {
@@ -48,7 +51,7 @@ int StartStruct(Assembler& a, int arg) {
     if (arg == 1) {
         if (int err = PopOperand(a, offset)) return err;
     }
-    a.dir.StructName = PopName(a);
+    if (int err = PopName(a, a.dir.StructName)) return err;
     a.dir.StructOffset = offset;
     a.dir.StructValue = offset;
     ListStruct(a, true);
@@ -61,7 +64,8 @@ int AddStruct(Assembler& a, int arg) {
         if (int err = PopOperand(a, size)) return err;
         if (size <= 0) return kValueRange;
     }
-    std::string name = PopName(a);
+    std::string name;
+    if (int err = PopName(a, name)) return err;
     a.dir.StructValue = a.dir.StructOffset;
     int status = SetIdentifier(a, name, a.dir.StructOffset, Fixed, kStructFlags + arg);
     if (status == 4) return kRedefinition;

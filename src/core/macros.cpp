@@ -195,6 +195,16 @@ bool Substitute(const SourceEntry& e, char d, char* out, size_t& len) {
 
 bool IsMark(char d) { return (d >= '0' && d <= '9') || d == '?'; }
 
+// The line just read was the last line of an included file and had no line
+// feed: the source of the definition ends with it. (The main file's end is
+// seen by the next ReadLine.)
+bool IncludeEndsWithThisLine(const Assembler& a) {
+    const SourceStack& s = a.src;
+    if (s.FSP <= 0) return false;
+    const SourceEntry& e = s.FileStack[s.FSP];
+    return !e.IsMacro() && e.finished;
+}
+
 }  // namespace
 
 int BuildMacro(Assembler& a, int) {
@@ -204,10 +214,13 @@ int BuildMacro(Assembler& a, int) {
     if (int err = ReadNameList(a, builder.params, kMaxParameters)) return err;
     PrintLine(a);
     builder.body.reserve(kBodySize);
+    // A header on the last, unterminated line of an included file: the body
+    // follows in the source below.
+    if (IncludeEndsWithThisLine(a)) PopEntry(a);
     const int depth = a.src.FSP;
     bool closed = false;
     while (ReadLine(a) == 0 && a.src.FSP == depth) {
-        if (kBodySize - builder.body.size() < kLineReserve) return kNoMemory;
+        if (builder.body.size() + kLineReserve > kBodySize) return kNoMemory;
         int status = builder.WalkLine();
         if (status == kEndOfDefinition) {
             closed = true;
@@ -215,6 +228,12 @@ int BuildMacro(Assembler& a, int) {
         }
         if (status != 0) return status;
         PrintLine(a);
+        if (IncludeEndsWithThisLine(a)) {
+            // The file is done: it leaves the stack now, as one whose last
+            // line ends with a line feed does.
+            PopEntry(a);
+            break;
+        }
     }
     PrintLine(a);
     i80::DiscardLine(a);

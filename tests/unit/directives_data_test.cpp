@@ -131,5 +131,19 @@ TEST_F(HandlerFixture, StructureNamesThatMoveInPassTwoArePhaseErrors) {
     EXPECT_EQ(AddStruct(a, 2), 18);
 }
 
+TEST_F(HandlerFixture, StructureNamesMustBeStringEntries) {
+    // "db nm 5" in a block reaches AddStruct with the lookahead's number on
+    // top: a syntax error, and no symbol with an empty name.
+    Str("s");
+    ASSERT_EQ(StartStruct(a, 0), 0);
+    Str("nm");
+    Num(5);
+    EXPECT_EQ(AddStruct(a, 1), 1);
+    Num(5);
+    EXPECT_EQ(StartStruct(a, 0), 1);
+    EXPECT_EQ(a.sym.Find(""), nullptr);
+    EXPECT_EQ(a.sym.Find("nm"), nullptr);
+}
+
 }  // namespace
 }  // namespace velk

@@ -1,0 +1,2 @@
+ include "openu.a80"
+ db 300
