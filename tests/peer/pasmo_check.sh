@@ -1,7 +1,9 @@
 #!/bin/bash
 # Cross-checks the instruction encoders against independent assemblers:
 # every Z80 form with pasmo (and GNU as for the z80 when present), the
-# index-byte forms with pasmo, the Z180 forms with GNU as.
+# index-byte forms with pasmo, the Z180 forms with GNU as; then whole
+# programs that mix every group with forward and backward labels: a Z80
+# monitor, an 8080 sort assembled at the 8080 level, a Z180 driver set.
 #
 # Usage: pasmo_check.sh VELK   (exit 0 pass, 1 mismatch, 77 no peer installed)
 set -u
@@ -98,6 +100,9 @@ run_case() {
 run_case z80_forms 2 z80 1
 run_case z80x_forms 3 z80+xyhl 1
 run_case z180_forms 4 z180 0
+run_case monitor_z80 3 z80+xyhl 1
+run_case sort_8080 0 z80 1
+run_case driver_z180 4 z180 0
 
 if [ $checks = 0 ] && [ $failures = 0 ]; then
     echo "no peer could check any case: skipped"

@@ -86,6 +86,9 @@ const EncoderCase kJumpCases[] = {
     {2, "jp 300", "", 0, 14, "    memsize 256\n"},
     {2, "jr -1", "", 0, 14, "    memsize 256\n"},
     {2, "jp 255", "c3 ff 00", 10, 0, "    memsize 256\n", "", "-n"},
+    {2, "jp 256", "", 0, 14, "    memsize 256\n"},
+    // the near target does not shorten a jp at the 8085 level
+    {1, "jp nz,back", "c2 00 00", 11, 0, kBack10},
 };
 
 const EncoderCase kCallRetCases[] = {
@@ -115,6 +118,8 @@ const EncoderCase kCallRetCases[] = {
     {2, "rst 1", "", 0, 14},
     {2, "rst 64", "", 0, 14},
     {2, "rst -8", "", 0, 14},
+    {2, "rst $18", "df", 11, 0, "    memsize 5\n"},
+    {2, "rst $38", "", 0, 14, "    memsize 5\n"},
     // ret
     {0, "ret", "c9", 10},
     {2, "ret", "c9", 10},

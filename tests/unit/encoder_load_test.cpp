@@ -85,6 +85,9 @@ const EncoderCase kLoadCases[] = {
     {0, "ld (hl),256", "", 0, 14},
     {2, "ld (ix+1),256", "", 0, 14},
     {2, "ld (ix+128),1", "", 0, 14},
+    // a displacement undefined in pass 1 passes there and is checked in pass 2
+    {2, "ld a,(iy-later)", "fd 7e 80", 19, 0, "", "later equ 128\n"},
+    {2, "ld (ix+later),b", "", 0, 14, "", "later equ 128\n"},
     // ld rr,nn
     {0, "ld bc,$1234", "01 34 12", 10},
     {0, "ld de,0", "11 00 00", 10},
