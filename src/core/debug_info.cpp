@@ -65,9 +65,14 @@ std::unique_ptr<OutStream> CreateBinary(Assembler& a, const std::string& name, c
     if (version > 999) return nullptr;
     std::unique_ptr<OutputFile> file = a.fs.Create(name);
     if (!file) return nullptr;
-    auto out = std::make_unique<OutStream>(std::move(file), name);
-    out->Write(BuildHeader(ident, version, flags, notice));
-    return out;
+    // The header goes out in one piece at once, so that a file that cannot
+    // take it is refused before the passes start.
+    const std::string header = BuildHeader(ident, version, flags, notice);
+    if (!file->Write(header.data(), header.size())) {
+        file->Close();
+        return nullptr;
+    }
+    return std::make_unique<OutStream>(std::move(file), name);
 }
 
 void puti(int32_t value, OutStream& file) {

@@ -49,11 +49,15 @@ constexpr std::array<uint8_t, 256> MakeCollationTable() {
 
 constexpr std::array<uint8_t, 256> CollationTable = MakeCollationTable();
 
-// The records in collation order (sorted once per walk).
-std::vector<SymbolRecord*> SortedRecords(Symbols& s) {
+// The records that pass `wanted`, in collation order. The in-order walks
+// sort once; a run that needs neither the symbol listing nor the debug
+// symbols sorts only its (rare) undefined names.
+template <typename Wanted>
+std::vector<SymbolRecord*> SortedRecords(Symbols& s, Wanted wanted) {
     std::vector<SymbolRecord*> order;
-    order.reserve(s.records.size());
-    for (SymbolRecord& r : s.records) order.push_back(&r);
+    for (SymbolRecord& r : s.records) {
+        if (wanted(r)) order.push_back(&r);
+    }
     std::sort(order.begin(), order.end(), [](const SymbolRecord* x, const SymbolRecord* y) {
         return strcmpxyz(x->name.c_str(), y->name.c_str()) < 0;
     });
@@ -187,8 +191,14 @@ int GetIdentifier(Assembler& a, std::string_view name, int32_t& value) {
 }
 
 void CheckLabels(Assembler& a) {
-    std::vector<SymbolRecord*> order = SortedRecords(a.sym);
     OutStream* debug = a.dbg.debugFile.get();
+    const bool listTable = a.opt.Table && a.lst.outFile;
+    std::vector<SymbolRecord*> order;
+    if (debug || listTable) {
+        order = SortedRecords(a.sym, [](const SymbolRecord&) { return true; });
+    } else {
+        order = SortedRecords(a.sym, [](const SymbolRecord& r) { return r.kind == Undefined; });
+    }
     if (debug) debug->Put(0);
     for (SymbolRecord* r : order) {
         if (r->kind == Undefined) {
@@ -198,7 +208,7 @@ void CheckLabels(Assembler& a) {
         }
     }
     if (debug) debug->Put(0);
-    if (a.opt.Table && a.lst.outFile) PrintSymbolTable(a, order);
+    if (listTable) PrintSymbolTable(a, order);
 }
 
 }  // namespace velk

@@ -45,6 +45,8 @@ TEST_F(DebugFixture, HeaderRefusals) {
     EXPECT_EQ(fs.files.count("t.dbg"), 0u);
     fs.unwritable["w.dbg"] = true;
     EXPECT_FALSE(CreateBinary(a, "w.dbg", "X", 60, 0, "Y"));
+    fs.full["f.dbg"] = true;  // created, but the header does not get written
+    EXPECT_FALSE(CreateBinary(a, "f.dbg", "X", 60, 0, "Y"));
 }
 
 TEST_F(DebugFixture, BigEndianWriters) {
