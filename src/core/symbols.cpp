@@ -70,7 +70,8 @@ SymbolRecord& Enter(Symbols& s, std::string_view name, int32_t value, int kind, 
     r.kind = static_cast<uint8_t>(kind);
     r.flags = static_cast<uint8_t>(flags);
     r.value = value;
-    s.index.emplace(std::string_view(r.name), static_cast<uint32_t>(s.records.size() - 1));
+    r.hash = NameHash(r.name);
+    s.Insert(&r);
     return r;
 }
 
@@ -156,9 +157,23 @@ int strcmpxyz(const char* a, const char* b) {
     }
 }
 
-SymbolRecord* Symbols::Find(std::string_view name) {
-    auto it = index.find(name);
-    return it == index.end() ? nullptr : &records[it->second];
+void Symbols::Insert(SymbolRecord* record) {
+    // Kept at most half full, so that probe runs stay short.
+    if ((records.size() + 1) * 2 > slots.size()) {
+        std::vector<SymbolRecord*> grown(slots.empty() ? 1024 : slots.size() * 2, nullptr);
+        const size_t mask = grown.size() - 1;
+        for (SymbolRecord* r : slots) {
+            if (!r) continue;
+            size_t i = r->hash & mask;
+            while (grown[i]) i = (i + 1) & mask;
+            grown[i] = r;
+        }
+        slots.swap(grown);
+    }
+    const size_t mask = slots.size() - 1;
+    size_t i = record->hash & mask;
+    while (slots[i]) i = (i + 1) & mask;
+    slots[i] = record;
 }
 
 int SetIdentifier(Assembler& a, std::string_view name, int32_t value, int kind, int flags) {

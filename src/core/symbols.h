@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace velk {
 
@@ -16,18 +17,46 @@ enum SymbolKind : uint8_t { Undefined = 10, Fixed = 11, Variable = 12, Macro = 1
 
 struct SymbolRecord {
     std::string name;
+    uint32_t hash = 0;      // of the name, for the look-up table
     std::string macroText;  // body of a macro
     uint8_t kind = 0;
     uint8_t flags = 0;
     int32_t value = 0;
 };
 
+// Hash of a name, taken eight bytes at a time.
+inline uint32_t NameHash(std::string_view name) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, name.data() + i, 8);
+        h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    uint64_t rest = 0;
+    if (i < name.size()) std::memcpy(&rest, name.data() + i, name.size() - i);
+    h = (h ^ rest) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<uint32_t>(h ^ (h >> 29));
+}
+
 struct Symbols {
-    std::deque<SymbolRecord> records;  // stable addresses: the index keys point into them
-    std::unordered_map<std::string_view, uint32_t> index;
+    std::deque<SymbolRecord> records;  // stable addresses: the slots point into them
+    std::vector<SymbolRecord*> slots;  // open addressing, a power of two in size
     bool specialIfMode = false;
 
-    SymbolRecord* Find(std::string_view name);
+    SymbolRecord* Find(std::string_view name) const { return Find(name, NameHash(name)); }
+    SymbolRecord* Find(std::string_view name, uint32_t hash) const {
+        if (slots.empty()) return nullptr;
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hash & mask; slots[i]; i = (i + 1) & mask) {
+            SymbolRecord* r = slots[i];
+            if (r->hash == hash && r->name == name) return r;
+        }
+        return nullptr;
+    }
+    // Adds a record that Find does not hold yet.
+    void Insert(SymbolRecord* record);
 };
 
 int strcmpxyz(const char* a, const char* b);
