@@ -24,22 +24,14 @@ void OutStream::Write(std::string_view text) {
 }
 
 void OutStream::VPrintf(const char* format, va_list args) {
-    char local[512];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(local, sizeof local, format, copy);
-    va_end(copy);
-    if (n < 0) return;
-    if (static_cast<size_t>(n) < sizeof local) {
-        Write(std::string_view(local, static_cast<size_t>(n)));
+    if (console_) {
+        std::string text;
+        VAppendF(text, format, args);
+        Write(text);
         return;
     }
-    if (console_) Drain();
-    size_t old = buffer_.size();
-    buffer_.resize(old + static_cast<size_t>(n) + 1);
-    std::vsnprintf(buffer_.data() + old, static_cast<size_t>(n) + 1, format, args);
-    buffer_.resize(old + static_cast<size_t>(n));
-    if (buffer_.size() >= kFlushAt || console_) Drain();
+    VAppendF(buffer_, format, args);
+    if (buffer_.size() >= kFlushAt) Drain();
 }
 
 void OutStream::Printf(const char* format, ...) {
@@ -68,7 +60,7 @@ bool OutStream::Close() {
     return !failed_;
 }
 
-static void VAppend(std::string& out, const char* format, va_list args) {
+void VAppendF(std::string& out, const char* format, va_list args) {
     char local[512];
     va_list copy;
     va_copy(copy, args);
@@ -88,7 +80,7 @@ static void VAppend(std::string& out, const char* format, va_list args) {
 void AppendF(std::string& out, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    VAppend(out, format, args);
+    VAppendF(out, format, args);
     va_end(args);
 }
 
@@ -96,7 +88,7 @@ std::string Format(const char* format, ...) {
     std::string out;
     va_list args;
     va_start(args, format);
-    VAppend(out, format, args);
+    VAppendF(out, format, args);
     va_end(args);
     return out;
 }

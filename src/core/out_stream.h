@@ -39,6 +39,7 @@ private:
 };
 
 // snprintf into a std::string (appends).
+void VAppendF(std::string& out, const char* format, va_list args);
 void AppendF(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
