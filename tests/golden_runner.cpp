@@ -137,7 +137,8 @@ void RunCase(const Case& c, const velk::Profile& profile, const std::string& ste
     check(".err", r.err, false);
     for (const char* ext : {".lst", ".bin", ".hex", ".s19", ".dbg"}) {
         // velk-dos derives its file names in lower case.
-        std::string produced = r.files.count(c.name + ext) ? r.File(c.name + ext) : r.File(Lower(c.name) + ext);
+        const bool dos = &profile == &velk::kVelkDosProfile;
+        std::string produced = r.File((dos ? Lower(c.name) : c.name) + ext);
         check(ext, produced, std::string(ext) == ".bin" || std::string(ext) == ".dbg");
     }
 }

@@ -1,6 +1,5 @@
 #include "core/assembler.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstring>
 
@@ -55,9 +54,21 @@ std::string BaseName(const Assembler& a, const std::string& name) {
     return name;
 }
 
+// Only the letters A to Z change case, whatever the C library's locale.
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
+}
+
+// The name the default listing, output and debug names are made from. velk-dos
+// writes its files in lower case beside the source: the file's own name is
+// lower-cased, its directories keep the spelling under which they exist.
+std::string NameToDerive(const Assembler& a) {
+    const Options& o = a.opt;
+    if (!a.profile.lowerCaseNames) return o.mainFileName;
+    const std::string base = BaseName(a, o.sourceName);
+    return o.sourceName.substr(0, o.sourceName.size() - base.size()) + Lower(base);
 }
 
 class Run {
@@ -112,14 +123,15 @@ void Run::SettleNames() {
     size_t titleWidth = o.Width > 6 ? static_cast<size_t>(o.Width - 6) : 0;
     if (title.size() > titleWidth) title.resize(titleWidth);
     if (a_.profile.upperCaseTitles) {
-        for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : title)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     a_.lst.StartTitle = title;
     a_.lst.ListTitle = title;
-    if (o.binFileName.empty())
-        o.binFileName = CutName(RemoveExtension(a_, o.mainFileName) + BinExtensions[o.SRecords], nameSize_);
+    const std::string stem = RemoveExtension(a_, NameToDerive(a_));
+    if (o.binFileName.empty()) o.binFileName = CutName(stem + BinExtensions[o.SRecords], nameSize_);
     if (o.debugInfo) o.debugName = CutName(RemoveExtension(a_, o.binFileName) + ".dbg", nameSize_);
-    if (o.listFileName.empty()) o.listFileName = CutName(RemoveExtension(a_, o.mainFileName) + ".lst", nameSize_);
+    if (o.listFileName.empty()) o.listFileName = CutName(stem + ".lst", nameSize_);
 }
 
 // A listing, output or debug file that would be the source itself is

@@ -43,6 +43,11 @@ bool FindInclude(Assembler& a, const std::string& name, std::string& found) {
     return false;
 }
 
+std::string LowerCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    return s;
+}
+
 enum class Reader { Source, Binary, Records };
 
 Reader ChooseReader(const std::string& path) {
@@ -165,13 +170,16 @@ int Include(Assembler& a, int) {
     }
     std::string path;
     if (!FindInclude(a, name, path)) return kNotFound;
-    Reader reader = ChooseReader(path);
+    // velk-dos knows a file by its lower-case name: that is the name it shows
+    // and the one whose extension chooses the reader (DATA.BIN is binary).
+    const std::string shown = a.profile.lowerCaseNames ? LowerCase(path) : path;
+    Reader reader = ChooseReader(shown);
     if (reader == Reader::Source) {
         // The source reader reports its own failures (file, nesting depth).
         PushFile(a, path);
         return 0;
     }
-    if (a.opt.Verbose && !a.opt.Quiet) a.console.Err(Format("\rReading from file \"%s\"\n", path.c_str()));
+    if (a.opt.Verbose && !a.opt.Quiet) a.console.Err(Format("\rReading from file \"%s\"\n", shown.c_str()));
     return reader == Reader::Binary ? IncludeBinary(a, path) : IncludeRecords(a, path);
 }
 

@@ -1,0 +1,2 @@
+; velk-dos knows the file as data.bin: a binary include
+ include "DATA.BIN"

@@ -1,0 +1,4 @@
+ org 0xfffe
+ db 1,2,3
+here nop
+ dw here, $
