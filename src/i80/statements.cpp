@@ -34,9 +34,13 @@ void ResetStatement(Assembler& a) {
 
 enum class Next { Define, Record, End };
 
-// Reads the rest of a line that is not assembled.
+// Reads the rest of a line that is not assembled. The values the scanner
+// pushes are dropped as they come: a skipped line reports nothing of its
+// own, so it must never fill the value stack (whose overflow report would
+// also drop the line end and swallow the next line).
 Next SkipLine(Assembler& a) {
     for (;;) {
+        a.vs.Clear();
         int t = Scanner(a, 1);
         if (t == T_end_of_input) return Next::End;
         if (IsLineEnd(t)) {

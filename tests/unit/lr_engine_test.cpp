@@ -11,7 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/assembler.h"
 #include "i80/grammar.h"
+#include "i80/scanner.h"
+#include "i80/statements.h"
+#include "i80/tokens.h"
 
 namespace velk {
 namespace {
@@ -160,6 +164,78 @@ TEST(LrEngine, ActionErrorStopsTheParseWithThatNumber) {
     EXPECT_EQ(LrParse(kGrammar, client), 1);
     EXPECT_EQ(client.errors, std::vector<int>{12});
     EXPECT_EQ(client.actions, (std::vector<Action>{{A_Binary, 14}}));
+}
+
+// The real parser over scanned operands: what the grammar's actions leave
+// for the handlers. Each entry is written kind:value, bottom to top.
+struct Operands {
+    std::string stack;
+    int marker;
+    int condition;
+};
+
+Operands ParseOperands(int classToken, const char* operands) {
+    StringConsole console;
+    MemoryFileSystem fs;
+    Assembler a(kVelkProfile, console, fs);
+    a.opt.ExtInstr = 2;
+    std::snprintf(a.src.LineBuffer, sizeof a.src.LineBuffer, " %s\n", operands);
+    a.scan.input = a.src.LineBuffer;
+    a.scan.Feed = classToken;
+    a.vs.Marker = -99;
+    a.st.ConditionCode = -99;
+    Operands out{"", 0, 0};
+    if (i80::Parser(a) != 0) return {"failed: " + console.out, 0, 0};
+    for (int i = 0; i <= a.vs.DSP; ++i) {
+        const ValueEntry& e = a.vs.At(i);
+        if (!out.stack.empty()) out.stack += ' ';
+        out.stack += std::to_string(e.kind) + ":" + (e.kind == KString ? e.text : std::to_string(e.value));
+    }
+    out.marker = a.vs.Marker;
+    out.condition = a.st.ConditionCode;
+    return out;
+}
+
+TEST(LrEngine, OperandLayoutsLeftForTheHandlers) {
+    struct Case {
+        int classToken;
+        const char* operands;
+        const char* stack;
+        int marker, condition;  // -99: not set by the statement
+    } cases[] = {
+        {T_load, "(ix-3),5", "1:-3 5:26 1:5 5:-1", 7, -99},
+        {T_load, "a,(iy)", "1:0 5:27", 0, -99},  // the a of ld a,... pushes nothing
+        {T_load, "a,(bc)", "5:8", 1, -99},
+        {T_load, "a,[hl]", "5:6", 0, -99},
+        {T_load, "a,(1234)", "1:1234", 2, -99},
+        {T_load, "a,(1)+2", "1:3 5:-1", 0, -99},
+        {T_load, "hl,(1)", "5:12 1:1", 11, -99},
+        {T_jump, "(hl)", "5:12", 2, -99},
+        {T_jump, "nz,7", "1:7", 0, 0},
+        {T_jump, "7", "1:7", 1, -99},
+        {T_ret, "", "", -99, -1},
+        {T_ret, "po", "", -99, 4},
+        {T_ret, "nv", "", -99, 4},
+        {T_ret, "s", "", -99, 7},
+        {T_call, "c,5", "1:5", 0, 3},
+        {T_call, "5", "1:5", 0, -1},
+        {T_pushregs, "bc,de,hl", "5:10 5:11 5:12", -99, -99},
+        {T_popregs, "af,ix", "5:13 5:30", -99, -99},
+        {T_ex, "af,af'", "", 1, -99},
+        {T_bytelist, "'ab',1", "2:ab 1:1", -99, -99},
+        {T_bytelist, "'a'+1", "1:98", -99, -99},
+        {T_wordlist, "1,$,3", "1:1 1:0 1:3", -99, -99},
+        {T_optexpr, "", "", 0, -99},
+        {T_optexpr, "4", "1:4", 1, -99},
+        {T_set, "3,(hl)", "1:3 5:6", 1, -99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operands);
+        Operands got = ParseOperands(c.classToken, c.operands);
+        EXPECT_EQ(got.stack, c.stack);
+        EXPECT_EQ(got.marker, c.marker);
+        EXPECT_EQ(got.condition, c.condition);
+    }
 }
 
 }  // namespace

@@ -74,6 +74,20 @@ TEST(Scanner, Notations) {
         {"a,* ; comment", "59 44 42 3"},
         {"hl\\", "75 -1"},
         {"`x", "-1"},
+        // % is the operator after a value-like token: a string, "$" and ")"
+        // too; after a register name or an operator it starts a binary run.
+        {"'a'%3", "2[a] 37 " + N(3) + " 3"},
+        {"$%3", "36 37 " + N(3) + " 3"},
+        {"(1)%3", "40 " + N(1) + " 41 37 " + N(3) + " 3"},
+        {"a,%11", "59 44 " + N(3) + " 3"},
+        {"%", N(0) + " 3"},
+        {"0B1 0X1", N(0) + " " + N(0) + " " + N(0) + " " + N(0) + " 3"},  // upper-case B and X are no prefixes
+        {"4294967297 0x1FFFFFFFF", N(1) + " " + N(-1) + " 3"},       // 32-bit wrap-around
+        {"2#102", N(2) + " " + N(2) + " 3"},                          // a run ends at the first non-digit
+        {"0#1", "-1"},
+        {"$g", "36 " + N(0) + " 3"},  // $ before a non-hex letter is the location counter
+        {"{", "-1"},
+        {"\x7f\x80\xff, 1", "-1"},
     };
     Scan s;
     for (const auto& c : cases) {
@@ -122,6 +136,43 @@ TEST(Scanner, StructureMode) {
     EXPECT_EQ(s.a.vs.Top().text, "x");
     s.a.scan.StructBusy = 0;
     EXPECT_EQ(s.Tokens("db"), "5 3");  // outside a block db is a directive name
+}
+
+TEST(Scanner, IllegalCharactersAreSkippedAsOneRun) {
+    Scan s;
+    std::snprintf(s.a.src.LineBuffer, sizeof s.a.src.LineBuffer, " \x80\xff`\\{},1\n");
+    s.a.scan.input = s.a.src.LineBuffer;
+    EXPECT_EQ(Scanner(s.a, 0), -1);
+    EXPECT_EQ(Scanner(s.a, 0), T_comma);
+}
+
+TEST(Scanner, RawModeAndTheLabelColumnLookNothingUp) {
+    Scan s;
+    std::snprintf(s.a.src.LineBuffer, sizeof s.a.src.LineBuffer, "here there hl,5\n");
+    s.a.scan.input = s.a.src.LineBuffer;
+    // In operand mode too, a name in the first column is an identifier.
+    EXPECT_EQ(Scanner(s.a, 0), T_identifier);
+    EXPECT_EQ(s.a.scan.LabelColumn, 1);
+    EXPECT_EQ(Scanner(s.a, 1), T_identifier);
+    EXPECT_EQ(s.a.scan.LabelColumn, 0);
+    EXPECT_STREQ(s.a.scan.Identifier, "there");
+    EXPECT_EQ(Scanner(s.a, 1), T_hl);  // keywords keep their tokens in raw mode
+    EXPECT_EQ(Scanner(s.a, 1), T_comma);
+    EXPECT_EQ(Scanner(s.a, 1), T_number);  // numbers are pushed in every mode
+    EXPECT_EQ(s.a.vs.DSP, 0);
+    EXPECT_EQ(s.a.sym.Find("here"), nullptr);
+    EXPECT_EQ(s.a.sym.Find("there"), nullptr);
+}
+
+TEST(Scanner, OtherKeywordsEndStructureMode) {
+    Scan s;
+    s.a.scan.StructBusy = 1;
+    EXPECT_EQ(s.Tokens("ds n,hi 2"), "69 5 44 3");
+    EXPECT_EQ(s.a.scan.StructBusy, 0);
+    EXPECT_EQ(s.a.diag.NumErrors, 1u);
+    EXPECT_NE(s.console.out.find("Invalid mnemonic."), std::string::npos) << s.console.out;
+    // The error dropped the line: the next call reads a new one.
+    EXPECT_EQ(s.a.scan.StateMachine, 0);
 }
 
 TEST(Scanner, CommentLine) {

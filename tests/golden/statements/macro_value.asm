@@ -1,0 +1,4 @@
+mac macro
+ nop
+ endm
+ dw mac

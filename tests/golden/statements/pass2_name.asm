@@ -1,0 +1,4 @@
+ if later
+ dw never
+ endif
+later equ 1

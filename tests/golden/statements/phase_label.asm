@@ -1,0 +1,6 @@
+ if later
+ nop
+ endif
+here nop
+later equ 1
+ dw here

@@ -1,0 +1,7 @@
+ else
+ endif
+ if 0
+ endif
+ endif
+ else
+ db 1
