@@ -43,11 +43,12 @@ private:
                 }
                 if (action <= -1000) {
                     // A rule of one symbol without action: the saved state
-                    // below is the origin; the pushed state is dropped again.
+                    // below is the origin, the pushed state is dropped again,
+                    // and the chain of such rules that follows is one step.
                     if (saved_ >= LrMaxSavedStates) return Fail(kStackOverflow);
-                    const int target = gotos[stack_[saved_ - 1] * nonterminals + (-action - 1000)];
-                    if (target < 0) return Fail(kSyntaxError);
-                    current_ = target;
+                    const int id = tables_.gotoIdTable[stack_[saved_ - 1] * nonterminals + (-action - 1000)];
+                    if (id < 0) return Fail(kSyntaxError);
+                    current_ = tables_.chainTable[id * terminals + token];
                     continue;
                 }
                 rule = action == 0 ? -1 : -action - 1;
@@ -75,8 +76,15 @@ private:
                 saved_ -= r.length - 1;
                 origin = stack_[saved_ - 1];
             }
-            const int target = gotos[origin * nonterminals + r.lhs];
-            if (target < 0) return Fail(kSyntaxError);
+            const int direct = gotos[origin * nonterminals + r.lhs];
+            if (direct < 0) return Fail(kSyntaxError);
+            int target = direct;
+            if (dense) {
+                // The one-symbol rules that follow are taken in one step; each
+                // of them would have pushed the current state first.
+                target = tables_.chainTable[tables_.gotoIdTable[origin * nonterminals + r.lhs] * terminals + token];
+                if (target != direct && saved_ >= LrMaxSavedStates) return Fail(kStackOverflow);
+            }
             current_ = target;
         }
     }

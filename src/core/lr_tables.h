@@ -55,6 +55,13 @@ struct LrTables {
     // nonterminal] is the goto target or -1.
     const int16_t* actionTable;
     const int16_t* gotoTable;
+    // gotoIdTable[state * nonterminalCount + nonterminal] numbers each goto
+    // (-1: none); chainTable[id * terminalCount + terminal] is the state
+    // reached from that goto once the one-symbol rules without action that
+    // the lookahead selects have been taken (all of them go from the same
+    // origin), or the goto's own target when there are none.
+    const int16_t* gotoIdTable;
+    const int16_t* chainTable;
 };
 
 }  // namespace velk

@@ -1,5 +1,6 @@
 #include "core/source_stack.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/assembler.h"
@@ -34,6 +35,15 @@ bool CopyFileLine(Assembler& a, SourceEntry& e, size_t& copied) {
         // The common run of printable characters, then the byte that ends it.
         size_t limit = i + (kMaxLine - n);
         if (limit > size) limit = size;
+        while (i + 8 <= limit) {
+            // Eight bytes at a time while none of them is below 32.
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if ((w - 0x2020202020202020ull) & ~w & 0x8080808080808080ull) break;
+            std::memcpy(out + n, &w, 8);
+            i += 8;
+            n += 8;
+        }
         while (i < limit && p[i] >= 32) out[n++] = static_cast<char>(p[i++]);
         if (n == kMaxLine) {
             // The rest of the source line follows as a line of its own;

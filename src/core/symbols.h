@@ -35,7 +35,7 @@ inline uint32_t NameHash(std::string_view name) {
         h ^= h >> 32;
     }
     uint64_t rest = 0;
-    if (i < name.size()) std::memcpy(&rest, name.data() + i, name.size() - i);
+    for (; i < name.size(); ++i) rest = rest << 8 | static_cast<unsigned char>(name[i]);
     h = (h ^ rest) * 0xC4CEB9FE1A85EC53ull;
     return static_cast<uint32_t>(h ^ (h >> 29));
 }

@@ -83,33 +83,64 @@ void EmitNames(const char* name, const std::vector<std::string>& names,
 // one for that lookahead, else the default; -1 accepts), -(1000 + lhs) when
 // that rule has one symbol and no action, or 0 for an error;
 // and for each state and nonterminal the goto target, or -1.
+void EmitRow(const std::vector<int>& row, size_t label, std::string& out) {
+    out += "   ";
+    for (int v : row) out += " " + std::to_string(v) + ",";
+    out += "  // " + std::to_string(label) + "\n";
+}
+
 void EmitDense(const Grammar& grammar, const Tables& tables, std::string& out) {
-    const int terminals = grammar.TerminalCount();
-    const int nonterminals = static_cast<int>(grammar.nonterminals.size());
-    out += "constexpr int16_t kActionTable[] = {\n";
-    for (size_t s = 0; s < tables.states.size(); ++s) {
+    const size_t terminals = static_cast<size_t>(grammar.TerminalCount());
+    const size_t nonterminals = grammar.nonterminals.size();
+    const size_t states = tables.states.size();
+    auto reduceCode = [&](int rule) {
+        const Rule& r = grammar.rules[static_cast<size_t>(rule)];
+        if (rule != 0 && r.rhs.size() == 1 && r.action == 0) return -(1000 + r.lhs);
+        return -(rule + 1);
+    };
+    std::vector<std::vector<int>> action(states), go(states);
+    for (size_t s = 0; s < states; ++s) {
         const StateTable& t = tables.states[s];
-        auto reduceCode = [&](int rule) {
-            const Rule& r = grammar.rules[static_cast<size_t>(rule)];
-            if (rule != 0 && r.rhs.size() == 1 && r.action == 0) return -(1000 + r.lhs);
-            return -(rule + 1);
-        };
-        std::vector<int> row(static_cast<size_t>(terminals), t.defaultRule < 0 ? 0 : reduceCode(t.defaultRule));
-        for (auto [token, rule] : t.reduces) row[static_cast<size_t>(token)] = reduceCode(rule);
-        for (auto [token, target] : t.shifts) row[static_cast<size_t>(token)] = target;
-        out += "   ";
-        for (int v : row) out += " " + std::to_string(v) + ",";
-        out += "  // " + std::to_string(s) + "\n";
+        action[s].assign(terminals, t.defaultRule < 0 ? 0 : reduceCode(t.defaultRule));
+        for (auto [token, rule] : t.reduces) action[s][static_cast<size_t>(token)] = reduceCode(rule);
+        for (auto [token, target] : t.shifts) action[s][static_cast<size_t>(token)] = target;
+        go[s].assign(nonterminals, -1);
+        for (auto [nt, target] : t.gotos) go[s][static_cast<size_t>(nt)] = target;
     }
+    out += "constexpr int16_t kActionTable[] = {\n";
+    for (size_t s = 0; s < states; ++s) EmitRow(action[s], s, out);
     out += "};\n\n";
     out += "constexpr int16_t kGotoTable[] = {\n";
-    for (size_t s = 0; s < tables.states.size(); ++s) {
-        std::vector<int> row(static_cast<size_t>(nonterminals), -1);
-        for (auto [nt, target] : tables.states[s].gotos) row[static_cast<size_t>(nt)] = target;
-        out += "   ";
-        for (int v : row) out += " " + std::to_string(v) + ",";
-        out += "  // " + std::to_string(s) + "\n";
+    for (size_t s = 0; s < states; ++s) EmitRow(go[s], s, out);
+    out += "};\n\n";
+    // For every goto (origin, nonterminal) and lookahead, the state reached
+    // once the one-symbol rules without action that follow have been taken:
+    // they all go from the same origin, so the chain is known in advance.
+    std::vector<int> gotoId(states * nonterminals, -1);
+    std::string chains = "constexpr int16_t kChainTable[] = {\n";
+    int ids = 0;
+    for (size_t o = 0; o < states; ++o) {
+        for (size_t nt = 0; nt < nonterminals; ++nt) {
+            if (go[o][nt] < 0) continue;
+            gotoId[o * nonterminals + nt] = ids++;
+            std::vector<int> row(terminals);
+            for (size_t t = 0; t < terminals; ++t) {
+                int state = go[o][nt];
+                for (int steps = 0; action[static_cast<size_t>(state)][t] <= -1000 && steps < 1000; ++steps) {
+                    int next = go[o][static_cast<size_t>(-action[static_cast<size_t>(state)][t] - 1000)];
+                    if (next < 0) break;  // the table reports the error when it gets there
+                    state = next;
+                }
+                row[t] = state;
+            }
+            EmitRow(row, o, chains);
+        }
     }
+    out += chains + "};\n\n";
+    out += "constexpr int16_t kGotoIdTable[] = {\n";
+    for (size_t s = 0; s < states; ++s)
+        EmitRow(std::vector<int>(gotoId.begin() + static_cast<long>(s * nonterminals),
+                                 gotoId.begin() + static_cast<long>((s + 1) * nonterminals)), s, out);
     out += "};\n\n";
 }
 
@@ -179,7 +210,7 @@ bool EmitSource(const Grammar& grammar, const Tables& tables,
            std::to_string(grammar.rules.size()) + ",\n";
     out += "    kTerminalNames, " + std::to_string(grammar.terminals.size()) +
            ", kNonterminalNames, " +
-           std::to_string(grammar.nonterminals.size()) + ",\n    kActionTable, kGotoTable,\n};\n";
+           std::to_string(grammar.nonterminals.size()) + ",\n    kActionTable, kGotoTable, kGotoIdTable, kChainTable,\n};\n";
     if (!space.empty()) out += "\n}  // namespace " + space + "\n";
     return true;
 }
