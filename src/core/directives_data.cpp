@@ -3,14 +3,12 @@
 #include <cstdint>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 #include "core/directives.h"
 
 namespace velk {
 
 namespace {
-
-constexpr int kValueRange = 14;  // "Value not within allowed range"
-constexpr int kUndefined = 15;   // "Undefined label"
 
 bool InByteRange(int32_t v) { return v >= -128 && v <= 255; }
 bool InWordRange(int32_t v) { return v >= -32768 && v <= 65535; }

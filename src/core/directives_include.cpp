@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 #include "core/directives.h"
 #include "core/out_stream.h"
 
@@ -13,8 +14,6 @@ namespace velk {
 
 namespace {
 
-constexpr int kNotFound = 11;    // "File not found"
-constexpr int kBadRecord = 28;   // "Invalid line in S-records or intel-hex include file"
 constexpr int kMaxIncludeBytes = 16384;
 constexpr size_t kMaxRecordLine = 127;
 

@@ -3,19 +3,12 @@
 #include <cstdint>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 #include "core/directives.h"
 
 namespace velk {
 
 namespace {
-
-constexpr int kLabelMissing = 8;   // "Label must be present"
-constexpr int kValueRange = 14;    // "Value not within allowed range"
-constexpr int kUndefined = 15;     // "Undefined label"
-constexpr int kRedefinition = 17;  // "Redefinition of label"
-constexpr int kPhase = 18;         // "Phase error between passes"
-constexpr int kBadOrigin = 19;     // "Invalid origin statement"
-constexpr int kOutside = 25;       // "Location counter outside memory space"
 
 bool OutsideMemory(Assembler& a, int32_t address) {
     return a.mem.MemSize != 0 &&

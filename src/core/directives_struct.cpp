@@ -4,17 +4,13 @@
 #include <cstring>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 #include "core/directives.h"
 
 namespace velk {
 
 namespace {
 
-constexpr int kSyntax = 1;         // "Syntax error"
-constexpr int kValueRange = 14;    // "Value not within allowed range"
-constexpr int kUndefined = 15;     // "Undefined label"
-constexpr int kRedefinition = 17;  // "Redefinition of label"
-constexpr int kPhase = 18;         // "Phase error between passes"
 constexpr int kStructFlags = 0x40;
 
 // Offsets wrap around like every other 32-bit value.

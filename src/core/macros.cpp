@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 #include "i80/keywords.h"
 #include "i80/scanner.h"
 #include "i80/tokens.h"
@@ -17,12 +18,6 @@ namespace velk {
 
 namespace {
 
-constexpr int kSyntax = 1;           // "Syntax error"
-constexpr int kNesting = 9;          // "Include file nesting limit reached"
-constexpr int kNoMemory = 10;        // "No memory"
-constexpr int kRedefinition = 17;    // "Redefinition of label"
-constexpr int kBadDefinition = 26;   // "Error in macro definition"
-constexpr int kOutsideMacro = 27;    // "Endm, exitm or local used outside macro"
 constexpr size_t kMaxParameters = 9;
 constexpr size_t kMaxLocals = 20;
 constexpr size_t kBodySize = 5000;

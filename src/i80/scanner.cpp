@@ -137,7 +137,7 @@ int PushValue(Assembler& a, int kind, int32_t value) {
     return -1;
 }
 
-int RadixRun(Assembler& a, const char*& p, int radix) {
+[[gnu::noinline]] int RadixRun(Assembler& a, const char*& p, int radix) {
     uint32_t value = 0;
     for (;;) {
         int d = AsciiToValue[static_cast<unsigned char>(*p)];
@@ -150,7 +150,7 @@ int RadixRun(Assembler& a, const char*& p, int radix) {
     return T_number;
 }
 
-int ScanNumber(Assembler& a, const char* p) {
+[[gnu::noinline]] int ScanNumber(Assembler& a, const char* p) {
     uint32_t value = 0;
     while (*p >= '0' && *p <= '9') value = value * 10 + static_cast<uint32_t>(*p++ - '0');
     if (*p == 'x' || *p == 'b') {
@@ -175,7 +175,7 @@ int ScanNumber(Assembler& a, const char* p) {
     return T_number;
 }
 
-int ScanString(Assembler& a, const char* p) {
+[[gnu::noinline]] int ScanString(Assembler& a, const char* p) {
     ScannerState& s = a.scan;
     const char quote = *p++;
     size_t n = 0;
@@ -194,7 +194,7 @@ int ScanString(Assembler& a, const char* p) {
     return T_string;
 }
 
-int ScanIdentifier(Assembler& a, const char* p, int raw) {
+[[gnu::noinline]] int ScanIdentifier(Assembler& a, const char* p, int raw) {
     ScannerState& s = a.scan;
     const char* start = p;
     size_t n = 0;
