@@ -142,7 +142,7 @@ int DefineMacro(Assembler& a, const std::string& name, std::string& body) {
     if (SetIdentifier(a, name, 0, Macro, 0) != 0) return kRedefinition;
     SymbolRecord* record = a.sym.Find(name);
     if (record == nullptr || record->kind != Macro) return kBadDefinition;
-    record->macroText = std::move(body);
+    a.sym.MacroText(*record) = std::move(body);
     return 0;
 }
 

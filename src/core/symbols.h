@@ -18,7 +18,7 @@ enum SymbolKind : uint8_t { Undefined = 10, Fixed = 11, Variable = 12, Macro = 1
 struct SymbolRecord {
     std::string name;
     uint32_t hash = 0;      // of the name, for the look-up table
-    std::string macroText;  // body of a macro
+    std::string* macroText = nullptr;  // body of a macro (held by Symbols::macroBodies)
     uint8_t kind = 0;
     uint8_t flags = 0;
     int32_t value = 0;
@@ -43,7 +43,14 @@ inline uint32_t NameHash(std::string_view name) {
 struct Symbols {
     std::deque<SymbolRecord> records;  // stable addresses: the slots point into them
     std::vector<SymbolRecord*> slots;  // open addressing, a power of two in size
+    std::deque<std::string> macroBodies;  // kept apart: few records are macros
     bool specialIfMode = false;
+
+    // The record's macro body, created empty when it has none yet.
+    std::string& MacroText(SymbolRecord& r) {
+        if (!r.macroText) r.macroText = &macroBodies.emplace_back();
+        return *r.macroText;
+    }
 
     SymbolRecord* Find(std::string_view name) const { return Find(name, NameHash(name)); }
     SymbolRecord* Find(std::string_view name, uint32_t hash) const {

@@ -158,12 +158,23 @@ constexpr int kRows = static_cast<int>(sizeof LookupTable / sizeof LookupTable[0
 constexpr const char* RowName(int i) { return LookupTable[i].name; }
 constexpr auto kRowSlots = MakeNameSlots<512>(kRows, RowName);
 
+// For each name length, the first letters that keywords of that length
+// have: most labels are refused by this test alone.
+constexpr std::array<uint32_t, 8> MakeFirstLetters() {
+    std::array<uint32_t, 8> letters{};
+    for (int i = 0; i < kRows; ++i) letters[NameLength(RowName(i))] |= 1u << (RowName(i)[0] - 'a');
+    return letters;
+}
+constexpr auto kFirstLetters = MakeFirstLetters();
+
 }  // namespace
 
 const KeywordRow* FindKeyword(Assembler& a, const char* word) {
     size_t length = 0;
     while (word[length] && length <= 7) ++length;
     if (length > 7) return nullptr;  // no keyword is longer
+    unsigned first = static_cast<unsigned char>(word[0]) | 0x20u;  // a letter folded to lower case
+    if (first < 'a' || first > 'z' || !(kFirstLetters[length] >> (first - 'a') & 1)) return nullptr;
     const bool fold = a.opt.ignoreCase;
     int i = FindName(kRowSlots, word, length, RowName,
                      [fold](const char* x, const char* y) { return CompareFunction(fold, x, y) == 0; });

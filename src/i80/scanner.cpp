@@ -55,6 +55,14 @@ constexpr std::array<int8_t, 256> MakeAsciiToValue() {
 }
 
 constexpr std::array<int8_t, 256> CharClass = MakeCharClass();
+
+// Characters that continue an identifier: the identifier and digit classes.
+constexpr std::array<bool, 256> MakeIdentifierPart() {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = CharClass[static_cast<size_t>(c)] == CIdent || CharClass[static_cast<size_t>(c)] == CDigit;
+    return t;
+}
+constexpr std::array<bool, 256> IdentifierPart = MakeIdentifierPart();
 constexpr std::array<int8_t, 256> AsciiToValue = MakeAsciiToValue();
 
 struct OperatorPair {
@@ -198,11 +206,7 @@ int PushValue(Assembler& a, int kind, int32_t value) {
     ScannerState& s = a.scan;
     const char* start = p;
     size_t n = 0;
-    while (n < 31) {
-        int8_t c = CharClass[static_cast<unsigned char>(*p)];
-        if (c != CIdent && c != CDigit) break;
-        s.Identifier[n++] = *p++;
-    }
+    while (n < 31 && IdentifierPart[static_cast<unsigned char>(*p)]) s.Identifier[n++] = *p++;
     s.Identifier[n] = '\0';
     s.input = p;
     s.LabelColumn = start == a.src.LineBuffer;

@@ -123,12 +123,12 @@ Next Statement(Assembler& a, int tok) {
         Error(a, 7);
         return Next::Define;
     }
-    const SymbolRecord* macro = a.sym.Find(a.scan.Identifier);
+    SymbolRecord* macro = a.sym.Find(a.scan.Identifier);
     if (macro && macro->kind == velk::Macro) {
         std::string name = macro->name;
         std::string args = CollectArguments(a.scan.input);
         DiscardLine(a);
-        PushMacro(a, name, &macro->macroText, args);
+        PushMacro(a, name, &a.sym.MacroText(*macro), args);
         return Next::Define;
     }
     return KeywordStatement(a, row);

@@ -73,10 +73,10 @@ TEST_F(SymbolsFixture, OtherKindsTakeEveryNewDefinition) {
     EXPECT_EQ(SetIdentifier(a, "v", 4, Variable, 0x50), 4);
 
     EXPECT_EQ(SetIdentifier(a, "m", 0, Macro, 0), 0);
-    a.sym.Find("m")->macroText = " nop\n";
+    a.sym.MacroText(*a.sym.Find("m")) = " nop\n";
     EXPECT_EQ(SetIdentifier(a, "m", 7, Variable, 0x50), 0);
     EXPECT_EQ(a.sym.Find("m")->kind, Variable);
-    EXPECT_EQ(a.sym.Find("m")->macroText, " nop\n");  // the body is left as it is
+    EXPECT_EQ(a.sym.MacroText(*a.sym.Find("m")), " nop\n");  // the body is left as it is
 }
 
 TEST_F(SymbolsFixture, ReferencesEnterUnknownNamesAsUndefined) {
