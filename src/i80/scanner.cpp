@@ -136,13 +136,18 @@ int LineEnd(ScannerState& s, const char* at) {
     return s.StructBusy ? T_newline2 : T_newline;
 }
 
-// Pushes a value read by the scanner; a full stack is reported at once and
-// the token becomes invalid, so that the statement fails.
-int PushValue(Assembler& a, int kind, int32_t value) {
-    if (Push(a, kind, value) == 0) return 0;
+// A full value stack is reported at once and the token becomes invalid,
+// so that the statement fails.
+int StackFull(Assembler& a) {
     a.scan.overflowReported = 1;
     Error(a, 5);
     return -1;
+}
+
+// Push a value or a text read by the scanner.
+int PushValue(Assembler& a, int kind, int32_t value) { return Push(a, kind, value) == 0 ? 0 : StackFull(a); }
+int PushText(Assembler& a, const char* text, size_t length) {
+    return PushString(a, text, length) == 0 ? 0 : StackFull(a);
 }
 
 [[gnu::noinline]] int RadixRun(Assembler& a, const char*& p, int radix) {
@@ -197,8 +202,7 @@ int PushValue(Assembler& a, int kind, int32_t value) {
     }
     s.Identifier[n] = '\0';
     s.input = p + 1;
-    if (PushValue(a, KString, 0)) return -1;
-    a.vs.Top().text.assign(s.Identifier, n);
+    if (PushText(a, s.Identifier, n)) return -1;
     return T_string;
 }
 
@@ -228,8 +232,7 @@ int PushValue(Assembler& a, int kind, int32_t value) {
     }
     if (raw || s.LabelColumn) return T_identifier;
     if (s.StructBusy) {
-        if (PushValue(a, KString, 0)) return -1;
-        a.vs.Top().text.assign(s.Identifier, n);
+        if (PushText(a, s.Identifier, n)) return -1;
         return T_identifier;
     }
     int32_t value = 0;
