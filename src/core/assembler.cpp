@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/output_writers.h"
+#include "core/text_case.h"
 #include "i80/cpu.h"
 
 namespace velk {
@@ -12,18 +13,7 @@ void Assembler::Printf(const char* format, ...) {
     std::string text;
     va_list args;
     va_start(args, format);
-    char local[1024];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(local, sizeof local, format, copy);
-    va_end(copy);
-    if (n >= 0 && static_cast<size_t>(n) < sizeof local) {
-        text.assign(local, static_cast<size_t>(n));
-    } else if (n >= 0) {
-        text.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.resize(static_cast<size_t>(n));
-    }
+    VAppendF(text, format, args);
     va_end(args);
     console.Out(text);
 }
@@ -54,13 +44,6 @@ std::string BaseName(const Assembler& a, const std::string& name) {
     return name;
 }
 
-// Only the letters A to Z change case, whatever the C library's locale.
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The name the default listing, output and debug names are made from. velk-dos
 // writes its files in lower case beside the source: the file's own name is
 // lower-cased, its directories keep the spelling under which they exist.
@@ -68,7 +51,7 @@ std::string NameToDerive(const Assembler& a) {
     const Options& o = a.opt;
     if (!a.profile.lowerCaseNames) return o.mainFileName;
     const std::string base = BaseName(a, o.sourceName);
-    return o.sourceName.substr(0, o.sourceName.size() - base.size()) + Lower(base);
+    return o.sourceName.substr(0, o.sourceName.size() - base.size()) + AsciiLower(base);
 }
 
 class Run {
@@ -112,7 +95,7 @@ bool Run::FindSource() {
         }
     }
     // The name is shown as every source name is shown (lower case in velk-dos).
-    if (a_.profile.lowerCaseNames) candidate = Lower(candidate);
+    if (a_.profile.lowerCaseNames) candidate = AsciiLower(candidate);
     a_.Printf("Can't open source file %s.\n", candidate.c_str());
     return false;
 }
@@ -122,10 +105,7 @@ void Run::SettleNames() {
     std::string title = BaseName(a_, o.mainFileName);
     size_t titleWidth = o.Width > 6 ? static_cast<size_t>(o.Width - 6) : 0;
     if (title.size() > titleWidth) title.resize(titleWidth);
-    if (a_.profile.upperCaseTitles) {
-        for (char& c : title)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    if (a_.profile.upperCaseTitles) title = AsciiUpper(title);
     a_.lst.StartTitle = title;
     a_.lst.ListTitle = title;
     const std::string stem = RemoveExtension(a_, NameToDerive(a_));
@@ -140,7 +120,7 @@ void Run::RefuseSourceAsOutput() {
     Options& o = a_.opt;
     if (o.debugInfo && a_.fs.SameFile(o.debugName, o.sourceName)) CannotCreate(o.debugName);
     if (o.listFileName != "-" && a_.fs.SameFile(o.listFileName, o.sourceName)) CannotCreate(o.listFileName);
-    if (Lower(o.binFileName) != "nul" && a_.fs.SameFile(o.binFileName, o.sourceName)) CannotCreate(o.binFileName);
+    if (AsciiLower(o.binFileName) != "nul" && a_.fs.SameFile(o.binFileName, o.sourceName)) CannotCreate(o.binFileName);
 }
 
 void Run::OpenFiles() {
@@ -166,7 +146,7 @@ void Run::StartUp() {
     if (Startup(a_, o.Filler) != 0) Error(a_, 10);
     if (!FindSource()) ExitRun(2);
     o.sourceName = o.mainFileName;
-    if (a_.profile.lowerCaseNames) o.mainFileName = Lower(o.mainFileName);
+    if (a_.profile.lowerCaseNames) o.mainFileName = AsciiLower(o.mainFileName);
     SettleNames();
     RefuseSourceAsOutput();
     OpenFiles();
@@ -257,7 +237,7 @@ int Run::Execute(std::span<const char* const> args) {
     if (o.Verbose) a_.Printf("No errors in pass 2.\n");
     ToListing("No errors in pass 2.\n");
     NewLine(a_);
-    if (Lower(o.binFileName) != "nul") WriteBinary(a_, o.binFileName, o.SRecords, Size());
+    if (AsciiLower(o.binFileName) != "nul") WriteBinary(a_, o.binFileName, o.SRecords, Size());
     else a_.lst.outFile->Write("\f");
     return 0;
 }

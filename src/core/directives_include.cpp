@@ -7,6 +7,7 @@
 
 #include "core/assembler.h"
 #include "core/error_numbers.h"
+#include "core/text_case.h"
 #include "core/directives.h"
 #include "core/out_stream.h"
 
@@ -40,11 +41,6 @@ bool FindInclude(Assembler& a, const std::string& name, std::string& found) {
         pos = semi + 1;
     }
     return false;
-}
-
-std::string LowerCase(std::string s) {
-    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    return s;
 }
 
 enum class Reader { Source, Binary, Records };
@@ -171,7 +167,7 @@ int Include(Assembler& a, int) {
     if (!FindInclude(a, name, path)) return kNotFound;
     // velk-dos knows a file by its lower-case name: that is the name it shows
     // and the one whose extension chooses the reader (DATA.BIN is binary).
-    const std::string shown = a.profile.lowerCaseNames ? LowerCase(path) : path;
+    const std::string shown = a.profile.lowerCaseNames ? AsciiLower(path) : path;
     Reader reader = ChooseReader(shown);
     if (reader == Reader::Source) {
         // The source reader reports its own failures (file, nesting depth).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/assembler.h"
+#include "core/text_case.h"
 
 namespace velk {
 
@@ -127,11 +128,7 @@ int TitleCtl(Assembler& a) {
     if (a.vs.Empty()) return 1;
     std::string title = std::move(a.vs.Top().text);
     Pop(a);
-    if (a.profile.upperCaseTitles) {
-        for (char& c : title) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
+    if (a.profile.upperCaseTitles) title = AsciiUpper(std::move(title));
     a.lst.ListTitle = std::move(title);
     return 0;
 }

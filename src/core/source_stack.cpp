@@ -5,6 +5,7 @@
 
 #include "core/assembler.h"
 #include "core/macros.h"
+#include "core/text_case.h"
 
 namespace velk {
 
@@ -106,11 +107,8 @@ int PushFile(Assembler& a, const std::string& name) {
     }
     SourceEntry& e = s.FileStack[++s.FSP];
     e = SourceEntry{};
-    e.name = name;
-    if (a.profile.lowerCaseNames) {
-        // Names are shown in lower case, whatever case the file was opened with.
-        for (char& c : e.name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    }
+    // velk-dos shows names in lower case, whatever case the file was opened with.
+    e.name = a.profile.lowerCaseNames ? AsciiLower(name) : name;
     e.data = std::make_shared<const std::string>(std::move(*data));
     if (a.opt.Verbose && !a.opt.Quiet) a.console.Err(Format("\rReading from file \"%s\"\n", e.name.c_str()));
     e.ifLevel = a.st.ConditionSP;
