@@ -51,11 +51,14 @@ void Warning(Assembler& a, const char* text) {
     const char* input = a.scan.input;
     std::string echo;
     if (input > buffer && input <= buffer + length) {
+        // A statement whose line has been read to its end has its position
+        // at the line feed, so the mark closes the echo line.
         size_t pos = static_cast<size_t>(input - buffer);
+        if (pos == length && length > 0 && buffer[length - 1] == '\n') --pos;
         AppendF(echo, "%u:", static_cast<unsigned>(top.line));
         echo.append(buffer, pos);
         echo += "<<";
-        echo.append(input);  // the character at the position and the rest
+        echo.append(buffer + pos);  // the character at the position and the rest
     } else {
         AppendF(echo, "%u:%s", static_cast<unsigned>(top.line), buffer);
     }
