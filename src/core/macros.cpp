@@ -299,7 +299,7 @@ int ReadMacroLine(Assembler& a) {
     size_t len = 0;
     // The body may have been redefined meanwhile; never read past its end.
     size_t i = e.next < text.size() ? e.next : text.size();
-    bool finished = false;
+    bool finished = false, complete = false;
     while (len < static_cast<size_t>(kMaxLine)) {
         char c = i < text.size() ? text[i] : '\0';
         if (c == '\0') {
@@ -308,7 +308,9 @@ int ReadMacroLine(Assembler& a) {
         }
         if (c == '\n') {
             ++i;
-            ++e.line;
+            if (e.cutPending) e.cutPending = false;
+            else ++e.line;
+            complete = true;
             break;
         }
         if (c == '\\' && i + 1 < text.size() && IsMark(text[i + 1])) {
@@ -319,6 +321,11 @@ int ReadMacroLine(Assembler& a) {
         ++i;
         if (static_cast<unsigned char>(c) < 32 && c != '\t') continue;
         out[len++] = c;
+    }
+    if (!complete && !finished && !e.cutPending) {
+        // A body line cut at the line length: both pieces carry its number.
+        ++e.line;
+        e.cutPending = true;
     }
     out[len] = '\n';
     out[len + 1] = '\0';
