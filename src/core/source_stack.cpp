@@ -100,16 +100,21 @@ int PushFile(Assembler& a, const std::string& name) {
         return 1;
     }
     if (s.FSP == -2) s.FSP = -1;
-    auto data = a.fs.ReadWhole(name);
+    std::shared_ptr<const std::string>& data = s.contents[name];
     if (!data) {
-        Error(a, 11);
-        return 1;
+        auto text = a.fs.ReadWhole(name);
+        if (!text) {
+            s.contents.erase(name);
+            Error(a, 11);
+            return 1;
+        }
+        data = std::make_shared<const std::string>(std::move(*text));
     }
     SourceEntry& e = s.FileStack[++s.FSP];
     e = SourceEntry{};
     // velk-dos shows names in lower case, whatever case the file was opened with.
     e.name = a.profile.lowerCaseNames ? AsciiLower(name) : name;
-    e.data = std::make_shared<const std::string>(std::move(*data));
+    e.data = data;
     if (a.opt.Verbose && !a.opt.Quiet) a.console.Err(Format("\rReading from file \"%s\"\n", e.name.c_str()));
     e.ifLevel = a.st.ConditionSP;
     e.fileNumber = s.FileCount++;

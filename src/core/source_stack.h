@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace velk {
 
@@ -38,7 +39,9 @@ struct SourceStack {
     int NeedListing = 0;
     unsigned TotalCount = 0;
     int macroID = 1;
-    bool ended = false;  // the main file has ended (ReadLine returned -1)
+    // Every source file is read once per run; both passes (and repeated
+    // includes) share its contents.
+    std::unordered_map<std::string, std::shared_ptr<const std::string>> contents;
 };
 
 int PushFile(Assembler& a, const std::string& name);

@@ -55,9 +55,9 @@ constexpr std::array<uint8_t, 256> CollationTable = MakeCollationTable();
 template <typename Wanted>
 std::vector<SymbolRecord*> SortedRecords(Symbols& s, Wanted wanted) {
     std::vector<SymbolRecord*> order;
-    for (SymbolRecord& r : s.records) {
+    s.records.ForEach([&](SymbolRecord& r) {
         if (wanted(r)) order.push_back(&r);
-    }
+    });
     std::sort(order.begin(), order.end(), [](const SymbolRecord* x, const SymbolRecord* y) {
         return strcmpxyz(x->name.c_str(), y->name.c_str()) < 0;
     });
@@ -65,7 +65,7 @@ std::vector<SymbolRecord*> SortedRecords(Symbols& s, Wanted wanted) {
 }
 
 SymbolRecord& Enter(Symbols& s, std::string_view name, int32_t value, int kind, int flags) {
-    SymbolRecord& r = s.records.emplace_back();
+    SymbolRecord& r = s.records.Add();
     r.name.assign(name);
     r.kind = static_cast<uint8_t>(kind);
     r.flags = static_cast<uint8_t>(flags);

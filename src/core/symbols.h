@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,30 @@ inline uint32_t NameHash(std::string_view name) {
     return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
+// Records taken from blocks allocated at once: their addresses never change,
+// and a definition costs no allocation of its own.
+class RecordStore {
+public:
+    SymbolRecord& Add() {
+        if (used_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<SymbolRecord[]>(kBlock));
+        SymbolRecord& r = blocks_[used_ / kBlock][used_ % kBlock];
+        ++used_;
+        return r;
+    }
+    size_t size() const { return used_; }
+    template <typename Visit>
+    void ForEach(Visit visit) {
+        for (size_t i = 0; i < used_; ++i) visit(blocks_[i / kBlock][i % kBlock]);
+    }
+
+private:
+    static constexpr size_t kBlock = 1024;
+    std::vector<std::unique_ptr<SymbolRecord[]>> blocks_;
+    size_t used_ = 0;
+};
+
 struct Symbols {
-    std::deque<SymbolRecord> records;  // stable addresses: the slots point into them
+    RecordStore records;               // the slots point into them
     std::vector<SymbolRecord*> slots;  // open addressing, a power of two in size
     std::deque<std::string> macroBodies;  // kept apart: few records are macros
     bool specialIfMode = false;
