@@ -71,7 +71,7 @@ SymbolRecord& Enter(Symbols& s, std::string_view name, int32_t value, int kind, 
     r.flags = static_cast<uint8_t>(flags);
     r.value = value;
     r.hash = NameHash(r.name);
-    s.Insert(&r);
+    s.Insert(static_cast<uint32_t>(s.records.size() - 1));
     return r;
 }
 
@@ -157,23 +157,23 @@ int strcmpxyz(const char* a, const char* b) {
     }
 }
 
-void Symbols::Insert(SymbolRecord* record) {
+void Symbols::Insert(uint32_t index) {
     // Kept at most half full, so that probe runs stay short.
     if ((records.size() + 1) * 2 > slots.size()) {
-        std::vector<SymbolRecord*> grown(slots.empty() ? 1024 : slots.size() * 2, nullptr);
+        std::vector<uint32_t> grown(slots.empty() ? 1024 : slots.size() * 2, 0);
         const size_t mask = grown.size() - 1;
-        for (SymbolRecord* r : slots) {
-            if (!r) continue;
-            size_t i = r->hash & mask;
+        for (uint32_t entry : slots) {
+            if (!entry) continue;
+            size_t i = records.At(entry - 1).hash & mask;
             while (grown[i]) i = (i + 1) & mask;
-            grown[i] = r;
+            grown[i] = entry;
         }
         slots.swap(grown);
     }
     const size_t mask = slots.size() - 1;
-    size_t i = record->hash & mask;
+    size_t i = records.At(index).hash & mask;
     while (slots[i]) i = (i + 1) & mask;
-    slots[i] = record;
+    slots[i] = index + 1;
 }
 
 int SetIdentifier(Assembler& a, std::string_view name, int32_t value, int kind, int flags) {

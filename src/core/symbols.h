@@ -52,6 +52,7 @@ public:
         return r;
     }
     size_t size() const { return used_; }
+    SymbolRecord& At(size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
     template <typename Visit>
     void ForEach(Visit visit) {
         for (size_t i = 0; i < used_; ++i) visit(blocks_[i / kBlock][i % kBlock]);
@@ -64,8 +65,10 @@ private:
 };
 
 struct Symbols {
-    RecordStore records;               // the slots point into them
-    std::vector<SymbolRecord*> slots;  // open addressing, a power of two in size
+    RecordStore records;
+    // Open addressing over record numbers plus one (0 marks a free slot), a
+    // power of two in size; 32-bit entries keep the table small in the cache.
+    std::vector<uint32_t> slots;
     std::deque<std::string> macroBodies;  // kept apart: few records are macros
     bool specialIfMode = false;
 
@@ -80,13 +83,13 @@ struct Symbols {
         if (slots.empty()) return nullptr;
         const size_t mask = slots.size() - 1;
         for (size_t i = hash & mask; slots[i]; i = (i + 1) & mask) {
-            SymbolRecord* r = slots[i];
-            if (r->hash == hash && r->name == name) return r;
+            SymbolRecord& r = records.At(slots[i] - 1);
+            if (r.hash == hash && r.name == name) return &r;
         }
         return nullptr;
     }
-    // Adds a record that Find does not hold yet.
-    void Insert(SymbolRecord* record);
+    // Makes record number `index` (not yet in the table) findable.
+    void Insert(uint32_t index);
 };
 
 int strcmpxyz(const char* a, const char* b);
