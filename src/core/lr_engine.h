@@ -2,6 +2,7 @@
 // produced from a grammar file and calls back for tokens, actions and errors.
 #pragma once
 
+#include "core/lr_parse.h"
 #include "core/lr_tables.h"
 
 namespace velk {
@@ -22,7 +23,5 @@ public:
 // Parses one statement starting in state 0. Returns 0 when the statement was
 // accepted, 1 when it failed (the error has been reported).
 int LrParse(const LrTables& tables, LrClient& client);
-
-inline constexpr int LrMaxSavedStates = 50;
 
 }  // namespace velk

@@ -43,7 +43,7 @@ private:
 
 int Parser(Assembler& a) {
     StatementClient client(a);
-    return LrParse(kGrammar, client);
+    return LrParseWith(kGrammar, client);
 }
 
 }  // namespace velk::i80

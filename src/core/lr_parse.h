@@ -1,0 +1,129 @@
+// The LR engine's parse loop, for any client with the LrClient members
+// (NextToken, RunAction, ReportError). The current state is held apart from
+// the saved states; the saved states live in a fixed array on the call
+// stack, so a parse allocates nothing. A final client class lets the
+// compiler call its members directly.
+#pragma once
+
+#include <cstdint>
+
+#include "core/lr_tables.h"
+
+namespace velk {
+
+inline constexpr int LrMaxSavedStates = 50;
+
+namespace lr {
+
+inline constexpr int kSyntaxError = 1;
+inline constexpr int kInvalidFormat = 2;
+inline constexpr int kStackOverflow = 5;
+
+template <typename Client>
+class LrParser {
+public:
+    LrParser(const LrTables& tables, Client& client)
+        : tables_(tables), client_(client) {}
+
+    int Run() {
+        for (;;) {
+            int token = client_.NextToken();
+            if (token <= 0) return Fail(kInvalidFormat);
+            int result = Consume(token);
+            if (result >= 0) return result;
+        }
+    }
+
+private:
+    // Reduces until `token` is shifted (-1: read the next token), the
+    // statement is accepted (0) or the parse failed (1).
+    int Consume(int token) {
+        const bool dense = token < tables_.terminalCount;
+        const int16_t* const actions = tables_.actionTable;
+        const int16_t* const gotos = tables_.gotoTable;
+        const int terminals = tables_.terminalCount, nonterminals = tables_.nonterminalCount;
+        for (;;) {
+            int rule;
+            if (dense) {
+                const int action = actions[current_ * terminals + token];
+                if (action > 0) {
+                    if (!Push()) return Fail(kStackOverflow);
+                    current_ = action;
+                    return -1;
+                }
+                if (action <= -1000) {
+                    // A rule of one symbol without action: the saved state
+                    // below is the origin, the pushed state is dropped again,
+                    // and the chain of such rules that follows is one step.
+                    if (saved_ >= LrMaxSavedStates) return Fail(kStackOverflow);
+                    const int id = tables_.gotoIdTable[stack_[saved_ - 1] * nonterminals + (-action - 1000)];
+                    if (id < 0) return Fail(kSyntaxError);
+                    current_ = tables_.chainTable[id * terminals + token];
+                    continue;
+                }
+                rule = action == 0 ? -1 : -action - 1;
+            } else {
+                // The end of all input (1000) has no shift anywhere.
+                rule = tables_.states[current_].defaultRule;
+            }
+            if (rule == 0) return 0;
+            if (rule < 0 || rule >= tables_.ruleCount) return Fail(kSyntaxError);
+            const LrRule& r = tables_.rules[rule];
+            if (r.action != 0) {
+                int result = client_.RunAction(r.action, r.argument);
+                if (result != 0) return Fail(result);
+            }
+            // Push the current state, drop the phrase's saved states and go
+            // from the state that began the phrase; done without writing
+            // the slots that the drop discards at once.
+            if (saved_ >= LrMaxSavedStates) return Fail(kStackOverflow);
+            int origin;
+            if (r.length == 0) {
+                stack_[saved_++] = current_;
+                origin = current_;
+            } else {
+                if (r.length > saved_) return Fail(kSyntaxError);  // tables out of step
+                saved_ -= r.length - 1;
+                origin = stack_[saved_ - 1];
+            }
+            const int direct = gotos[origin * nonterminals + r.lhs];
+            if (direct < 0) return Fail(kSyntaxError);
+            int target = direct;
+            if (dense) {
+                // The one-symbol rules that follow are taken in one step; each
+                // of them would have pushed the current state first.
+                target = tables_.chainTable[tables_.gotoIdTable[origin * nonterminals + r.lhs] * terminals + token];
+                if (target != direct && saved_ >= LrMaxSavedStates) return Fail(kStackOverflow);
+            }
+            current_ = target;
+        }
+    }
+
+    bool Push() {
+        if (saved_ >= LrMaxSavedStates) return false;
+        stack_[saved_++] = current_;
+        return true;
+    }
+
+    int Fail(int error) {
+        client_.ReportError(error);
+        return 1;
+    }
+
+    const LrTables& tables_;
+    Client& client_;
+    int current_ = 0;
+    int saved_ = 0;
+    int stack_[LrMaxSavedStates];
+};
+
+}  // namespace lr
+
+// Parses one statement starting in state 0. Returns 0 when the statement was
+// accepted, 1 when it failed (the error has been reported).
+template <typename Client>
+int LrParseWith(const LrTables& tables, Client& client) {
+    return lr::LrParser<Client>(tables, client).Run();
+}
+
+}  // namespace velk
