@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/error_numbers.h"
 #include "core/lr_tables.h"
 
 namespace velk {
@@ -14,10 +15,6 @@ namespace velk {
 inline constexpr int LrMaxSavedStates = 50;
 
 namespace lr {
-
-inline constexpr int kSyntaxError = 1;
-inline constexpr int kInvalidFormat = 2;
-inline constexpr int kStackOverflow = 5;
 
 template <typename Client>
 class LrParser {
@@ -57,7 +54,7 @@ private:
                     // and the chain of such rules that follows is one step.
                     if (saved_ >= LrMaxSavedStates) return Fail(kStackOverflow);
                     const int id = tables_.gotoIdTable[stack_[saved_ - 1] * nonterminals + (-action - 1000)];
-                    if (id < 0) return Fail(kSyntaxError);
+                    if (id < 0) return Fail(kSyntax);
                     current_ = tables_.chainTable[id * terminals + token];
                     continue;
                 }
@@ -67,7 +64,7 @@ private:
                 rule = tables_.states[current_].defaultRule;
             }
             if (rule == 0) return 0;
-            if (rule < 0 || rule >= tables_.ruleCount) return Fail(kSyntaxError);
+            if (rule < 0 || rule >= tables_.ruleCount) return Fail(kSyntax);
             const LrRule& r = tables_.rules[rule];
             if (r.action != 0) {
                 int result = client_.RunAction(r.action, r.argument);
@@ -82,12 +79,12 @@ private:
                 stack_[saved_++] = current_;
                 origin = current_;
             } else {
-                if (r.length > saved_) return Fail(kSyntaxError);  // tables out of step
+                if (r.length > saved_) return Fail(kSyntax);  // tables out of step
                 saved_ -= r.length - 1;
                 origin = stack_[saved_ - 1];
             }
             const int direct = gotos[origin * nonterminals + r.lhs];
-            if (direct < 0) return Fail(kSyntaxError);
+            if (direct < 0) return Fail(kSyntax);
             int target = direct;
             if (dense) {
                 // The one-symbol rules that follow are taken in one step; each

@@ -42,12 +42,12 @@ int EmitCB(Assembler& a, const Operand& o, int op) {
 int Add16Pairs(Assembler& a, int field, int dst, int src) {
     if (field == kFieldAdd) {
         if (dst == kHL ? !IsPair(src) : (src != dst && src != kBC && src != kDE && src != kSP))
-            return kSyntaxError;
+            return kSyntax;
         a.st.Cycles = dst == kHL ? (IsZ80(a) ? 11 : 10) : 15;
         return Emit(a, Prefix(dst) | Map1(src) | 0x09);
     }
-    if (field != kFieldAdc && field != kFieldSbc) return kSyntaxError;
-    if (!IsZ80(a) || dst != kHL || !IsPair(src)) return kSyntaxError;
+    if (field != kFieldAdc && field != kFieldSbc) return kSyntax;
+    if (!IsZ80(a) || dst != kHL || !IsPair(src)) return kSyntax;
     a.st.Cycles = 15;
     return Emit(a, 0xED00 | (Map1(src) + (field == kFieldAdc ? 0x4A : 0x42)));
 }
@@ -56,10 +56,10 @@ int Add16Pairs(Assembler& a, int field, int dst, int src) {
 int BitOperation(Assembler& a, int field) {
     int p = a.vs.DSP;
     Operand o;
-    if (!ReadOperand(a, p, o)) return kSyntaxError;
+    if (!ReadOperand(a, p, o)) return kSyntax;
     const ValueEntry* bit = ReadValue(a, p);
-    if (bit == nullptr || !(IsR8OrMemHL(o.code) || o.Indexed())) return kSyntaxError;
-    if (!DispOk(o) || !InRange(*bit, 0, 7)) return kOutOfRange;
+    if (bit == nullptr || !(IsR8OrMemHL(o.code) || o.Indexed())) return kSyntax;
+    if (!DispOk(o) || !InRange(*bit, 0, 7)) return kValueRange;
     const bool test = field == 0x40;
     if (o.Indexed())
         a.st.Cycles = test ? 20 : 23;
@@ -74,12 +74,12 @@ int BitOperation(Assembler& a, int field) {
 
 int Add(Assembler& a, int field) {
     Operand o;
-    if (!TopOperand(a, o) || !IsSource8(o.code)) return kSyntaxError;
-    if (!DispOk(o)) return kOutOfRange;
+    if (!TopOperand(a, o) || !IsSource8(o.code)) return kSyntax;
+    if (!DispOk(o)) return kValueRange;
     a.st.Cycles += LoadTime(o.code);
     if (o.code == kImmediate) {
         EmitB(a, 0xC6 + field);
-        if (!ByteOk(*o.value)) return kOutOfRange;
+        if (!ByteOk(*o.value)) return kValueRange;
         return EmitB(a, o.value->value);
     }
     return EmitWithDisplacement(a, Map2(o.code) | (0x80 + field), o);
@@ -88,22 +88,22 @@ int Add(Assembler& a, int field) {
 int Add16(Assembler& a, int field) {
     if (a.vs.Marker == 0) return Add(a, field);
     int p = a.vs.DSP, src = 0, dst = 0;
-    if (!ReadRegister(a, p, src) || !ReadRegister(a, p, dst)) return kSyntaxError;
-    if (dst != kHL && !IsIndexPair(dst)) return kSyntaxError;
+    if (!ReadRegister(a, p, src) || !ReadRegister(a, p, dst)) return kSyntax;
+    if (dst != kHL && !IsIndexPair(dst)) return kSyntax;
     return Add16Pairs(a, field, dst, src);
 }
 
 int IncDec(Assembler& a, int arg) {
     Operand o;
-    if (!TopOperand(a, o)) return kSyntaxError;
+    if (!TopOperand(a, o)) return kSyntax;
     const bool z80 = IsZ80(a);
     if (IsPair(o.code) || IsIndexPair(o.code)) {
         a.st.Cycles += z80 ? 2 : 1;
         if (IsIndexPair(o.code)) a.st.Cycles += 4;
         return Emit(a, Map1(o.code) | (arg ? 0x0B : 0x03));
     }
-    if (!IsR8OrMemHL(o.code) && !IsIndexByte(o.code) && !o.Indexed()) return kSyntaxError;
-    if (!DispOk(o)) return kOutOfRange;
+    if (!IsR8OrMemHL(o.code) && !IsIndexByte(o.code) && !o.Indexed()) return kSyntax;
+    if (!DispOk(o)) return kValueRange;
     if (o.Indexed())
         a.st.Cycles = 23;
     else if (o.code == kMemHL)
@@ -124,10 +124,10 @@ int Negate(Assembler& a, int /*arg*/) {
 }
 
 int Shift(Assembler& a, int field) {
-    if (!IsZ80(a)) return kSyntaxError;
+    if (!IsZ80(a)) return kSyntax;
     Operand o;
-    if (!TopOperand(a, o) || !(IsR8OrMemHL(o.code) || o.Indexed())) return kSyntaxError;
-    if (!DispOk(o)) return kOutOfRange;
+    if (!TopOperand(a, o) || !(IsR8OrMemHL(o.code) || o.Indexed())) return kSyntax;
+    if (!DispOk(o)) return kValueRange;
     if (o.Indexed())
         a.st.Cycles = 23;
     else if (o.code == kMemHL)
@@ -138,7 +138,7 @@ int Shift(Assembler& a, int field) {
 }
 
 int Bit(Assembler& a, int field) {
-    if (!IsZ80(a)) return kSyntaxError;
+    if (!IsZ80(a)) return kSyntax;
     return BitOperation(a, field);
 }
 
@@ -147,26 +147,26 @@ int Set(Assembler& a, int field) {
         if (a.st.Label.empty()) return kLabelMissing;
         return Equate(a, 1);
     }
-    if (!IsZ80(a)) return kSyntaxError;
-    if (a.mem.CurrSegment == kBss) return kBssSegment;
+    if (!IsZ80(a)) return kSyntax;
+    if (a.mem.CurrSegment == kBss) return kBssData;
     return BitOperation(a, field);
 }
 
 int MultZ180(Assembler& a, int /*arg*/) {
-    if (!IsZ180(a)) return kSyntaxError;
+    if (!IsZ180(a)) return kSyntax;
     int p = a.vs.DSP, code = 0;
-    if (!ReadRegister(a, p, code) || !IsPair(code)) return kSyntaxError;
+    if (!ReadRegister(a, p, code) || !IsPair(code)) return kSyntax;
     return Emit(a, 0xED4C | Map1(code));
 }
 
 int Tst180(Assembler& a, int /*arg*/) {
-    if (!IsZ180(a)) return kSyntaxError;
+    if (!IsZ180(a)) return kSyntax;
     Operand o;
-    if (!TopOperand(a, o) || !(IsR8OrMemHL(o.code) || o.code == kImmediate)) return kSyntaxError;
+    if (!TopOperand(a, o) || !(IsR8OrMemHL(o.code) || o.code == kImmediate)) return kSyntax;
     a.st.Cycles += LoadTime(o.code);
     if (o.code != kImmediate) return Emit(a, 0xED04 | Map1(o.code));
     Emit(a, 0xED64);
-    if (!ByteOk(*o.value)) return kOutOfRange;
+    if (!ByteOk(*o.value)) return kValueRange;
     return EmitB(a, o.value->value);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 #include "i80/operands.h"
 
 namespace velk::i80::enc {
@@ -25,13 +26,6 @@ inline constexpr int kIndexIX = 26;
 inline constexpr int kIndexIY = 27;
 inline constexpr int kIX = 30;
 inline constexpr int kIY = 31;
-
-// Error numbers the encoders return.
-inline constexpr int kSyntaxError = 1;
-inline constexpr int kLabelMissing = 8;
-inline constexpr int kOutOfRange = 14;
-inline constexpr int kUnreachable = 16;
-inline constexpr int kBssSegment = 22;
 
 inline int Level(const Assembler& a) { return a.opt.ExtInstr; }
 inline bool IsZ80(const Assembler& a) { return a.opt.ExtInstr >= 2; }

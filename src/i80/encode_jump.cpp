@@ -35,8 +35,8 @@ bool IsRestart(int32_t v) { return (v & ~0x38) == 0; }
 // Targets of jumps and calls, and the rst operand.
 int CheckTarget(const Assembler& a, const ValueEntry& e) {
     if (e.kind != KNumber) return 0;
-    if (e.value < -32767 || e.value > 65535) return kOutOfRange;
-    if (a.mem.MemSize != 0 && (e.value < 0 || e.value >= a.mem.MemSize)) return kOutOfRange;
+    if (e.value < -32767 || e.value > 65535) return kValueRange;
+    if (a.mem.MemSize != 0 && (e.value < 0 || e.value >= a.mem.MemSize)) return kValueRange;
     return 0;
 }
 
@@ -90,7 +90,7 @@ int EmitExpandedLoop(Assembler& a, const Target& t) {
 
 int FixedPath(Assembler& a, int kind, int cc, const Target& t) {
     if (kind == kJr) {
-        if (cc >= 4) return kSyntaxError;
+        if (cc >= 4) return kSyntax;
         return EmitShort(a, cc, t);
     }
     if (kind == kDjnz) return EmitLoop(a, t);
@@ -132,12 +132,12 @@ int RepeatingPath(Assembler& a, int kind, int cc, const Target& t) {
 
 int JumpIndirect(Assembler& a) {
     int p = a.vs.DSP, code = 0;
-    if (!ReadRegister(a, p, code)) return kSyntaxError;
+    if (!ReadRegister(a, p, code)) return kSyntax;
     if (code == kHL) {
         a.st.Cycles = IsZ80(a) ? 4 : 5;
         return Emit(a, 0xE9);
     }
-    if (!IsIndexPair(code)) return kSyntaxError;
+    if (!IsIndexPair(code)) return kSyntax;
     a.st.Cycles = 8;
     return Emit(a, Prefix(code) | 0xE9);
 }
@@ -154,7 +154,7 @@ int EmitCall(Assembler& a, int opcode, const Target& t) {
 
 int Restart(Assembler& a, const ValueEntry& e) {
     if (e.kind != KNumber) return Emit(a, 0xC7);
-    if (!IsRestart(e.value)) return kOutOfRange;
+    if (!IsRestart(e.value)) return kValueRange;
     return Emit(a, 0xC7 + e.value);
 }
 
@@ -165,9 +165,9 @@ int Jump(Assembler& a, int arg) {
     if (a.vs.Marker == 1) a.st.ConditionCode = -1;
     // djnz takes no condition: one written is ignored.
     const int cc = arg == kDjnz ? -1 : a.st.ConditionCode;
-    if (!OptimisationOn(a) && arg != kJp && !IsZ80(a)) return kSyntaxError;
+    if (!OptimisationOn(a) && arg != kJp && !IsZ80(a)) return kSyntax;
     const ValueEntry* e = TopValue(a);
-    if (e == nullptr) return kSyntaxError;
+    if (e == nullptr) return kSyntax;
     if (int err = CheckTarget(a, *e)) return err;
     Target t;
     t.defined = e->kind == KNumber;
@@ -180,7 +180,7 @@ int Jump(Assembler& a, int arg) {
 
 int Call(Assembler& a, int arg) {
     const ValueEntry* e = TopValue(a);
-    if (e == nullptr) return kSyntaxError;
+    if (e == nullptr) return kSyntax;
     if (int err = CheckTarget(a, *e)) return err;
     if (arg == 1) return Restart(a, *e);
     Target t;

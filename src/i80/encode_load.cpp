@@ -43,13 +43,13 @@ void AddLoadTime(Assembler& a, int code) {
 // (never both). `checkValueFirst` is false only for ld a,n, which emits
 // its opcode before it checks the value.
 int Load8(Assembler& a, const Operand& dst, const Operand& src, bool checkValueFirst) {
-    if (!DispOk(dst) || !DispOk(src)) return kOutOfRange;
+    if (!DispOk(dst) || !DispOk(src)) return kValueRange;
     const Operand& mem = dst.Indexed() ? dst : src;
     if (src.code == kImmediate) {
-        if (checkValueFirst && !ByteOk(*src.value)) return kOutOfRange;
+        if (checkValueFirst && !ByteOk(*src.value)) return kValueRange;
         Emit(a, Map1(dst.code) | 0x06);
         if (mem.Indexed()) EmitB(a, mem.value->value);
-        if (!ByteOk(*src.value)) return kOutOfRange;
+        if (!ByteOk(*src.value)) return kValueRange;
         return EmitB(a, src.value->value);
     }
     if (dst.code == src.code) WarnNop(a);
@@ -64,8 +64,8 @@ int LoadRegister(Assembler& a, bool toA) {
     int p = a.vs.DSP;
     Operand src, dst;
     dst.code = kA;
-    if (!ReadOperand(a, p, src) || (!toA && !ReadOperand(a, p, dst))) return kSyntaxError;
-    if (!IsR8(dst.code) || !IsSource8(src.code)) return kSyntaxError;
+    if (!ReadOperand(a, p, src) || (!toA && !ReadOperand(a, p, dst))) return kSyntax;
+    if (!IsR8(dst.code) || !IsSource8(src.code)) return kSyntax;
     AddLoadTime(a, src.code);
     return Load8(a, dst, src, !toA);
 }
@@ -74,13 +74,13 @@ int LoadRegister(Assembler& a, bool toA) {
 int LoadIndexByte(Assembler& a) {
     int p = a.vs.DSP;
     Operand src, dst;
-    if (!ReadOperand(a, p, src) || !ReadOperand(a, p, dst) || !IsIndexByte(dst.code)) return kSyntaxError;
+    if (!ReadOperand(a, p, src) || !ReadOperand(a, p, dst) || !IsIndexByte(dst.code)) return kSyntax;
     const bool plain = src.code == kImmediate || (src.code >= 0 && src.code <= 3) || src.code == kA;
     const bool sameIndex = IsIndexByte(src.code) && Prefix(src.code) == Prefix(dst.code);
-    if (!plain && !sameIndex) return kSyntaxError;
+    if (!plain && !sameIndex) return kSyntax;
     a.st.Cycles = src.code == kImmediate ? 13 : 8;
     if (src.code == kImmediate) {
-        if (!ByteOk(*src.value)) return kOutOfRange;
+        if (!ByteOk(*src.value)) return kValueRange;
         Emit(a, Map1(dst.code) | 0x06);
         return EmitB(a, src.value->value);
     }
@@ -92,9 +92,9 @@ int LoadIndexByte(Assembler& a) {
 int StoreMemory(Assembler& a) {
     int p = a.vs.DSP;
     Operand src, dst;
-    if (!ReadOperand(a, p, src) || !ReadOperand(a, p, dst)) return kSyntaxError;
-    if (dst.code != kMemHL && !dst.Indexed()) return kSyntaxError;
-    if (src.code != kImmediate && !IsR8(src.code)) return kSyntaxError;
+    if (!ReadOperand(a, p, src) || !ReadOperand(a, p, dst)) return kSyntax;
+    if (dst.code != kMemHL && !dst.Indexed()) return kSyntax;
+    if (src.code != kImmediate && !IsR8(src.code)) return kSyntax;
     a.st.Cycles = dst.Indexed() ? 19 : (src.code == kImmediate ? 10 : 7);
     return Load8(a, dst, src, true);
 }
@@ -103,8 +103,8 @@ int StoreMemory(Assembler& a) {
 // the whole opcodes.
 int LoadPartner(Assembler& a, bool toA) {
     int p = a.vs.DSP, code = 0;
-    if (!ReadRegister(a, p, code)) return kSyntaxError;
-    if (code != kMemBC && code != kMemDE && code != kRegI && code != kRegR) return kSyntaxError;
+    if (!ReadRegister(a, p, code)) return kSyntax;
+    if (code != kMemBC && code != kMemDE && code != kRegI && code != kRegR) return kSyntax;
     a.st.Cycles += LoadTime(code);
     return Emit(a, toA ? Map1(code) : Map2(code));
 }
@@ -113,7 +113,7 @@ int LoadPartner(Assembler& a, bool toA) {
 int LoadAMemory(Assembler& a, int opcode) {
     int p = a.vs.DSP;
     const ValueEntry* addr = ReadValue(a, p);
-    if (addr == nullptr) return kSyntaxError;
+    if (addr == nullptr) return kSyntax;
     a.st.Cycles = 13;
     EmitB(a, opcode);
     return EmitW(a, ValueOf(*addr));
@@ -122,8 +122,8 @@ int LoadAMemory(Assembler& a, int opcode) {
 int LoadPairImmediate(Assembler& a) {
     int p = a.vs.DSP, code = 0;
     const ValueEntry* value = ReadValue(a, p);
-    if (value == nullptr || !ReadRegister(a, p, code)) return kSyntaxError;
-    if (!IsPair(code) && !IsIndexPair(code)) return kSyntaxError;
+    if (value == nullptr || !ReadRegister(a, p, code)) return kSyntax;
+    if (!IsPair(code) && !IsIndexPair(code)) return kSyntax;
     a.st.Cycles = IsIndexPair(code) ? 14 : 10;
     Emit(a, Map1(code) | 0x01);
     return EmitW(a, ValueOf(*value));
@@ -132,7 +132,7 @@ int LoadPairImmediate(Assembler& a) {
 // ld rr,(nn) (`load`) and ld (nn),rr: hl and the index registers have
 // their own opcodes, the other pairs the ED page.
 int PairMemory(Assembler& a, int pair, const ValueEntry& addr, bool load) {
-    if (!IsPair(pair) && !IsIndexPair(pair)) return kSyntaxError;
+    if (!IsPair(pair) && !IsIndexPair(pair)) return kSyntax;
     int opcode;
     if (pair == kHL) {
         opcode = load ? 0x2A : 0x22;
@@ -141,7 +141,7 @@ int PairMemory(Assembler& a, int pair, const ValueEntry& addr, bool load) {
         opcode = Prefix(pair) | (load ? 0x2A : 0x22);
         a.st.Cycles = 20;
     } else {
-        if (!IsZ80(a)) return kSyntaxError;
+        if (!IsZ80(a)) return kSyntax;
         opcode = (load ? 0xED4B : 0xED43) | Map1(pair);
         a.st.Cycles = 20;
     }
@@ -152,16 +152,16 @@ int PairMemory(Assembler& a, int pair, const ValueEntry& addr, bool load) {
 int LoadPairMemory(Assembler& a) {
     int p = a.vs.DSP, pair = 0;
     const ValueEntry* addr = ReadValue(a, p);
-    if (addr == nullptr || !ReadRegister(a, p, pair)) return kSyntaxError;
+    if (addr == nullptr || !ReadRegister(a, p, pair)) return kSyntax;
     return PairMemory(a, pair, *addr, true);
 }
 
 int StorePairMemory(Assembler& a) {
     int p = a.vs.DSP, pair = 0;
-    if (!ReadRegister(a, p, pair)) return kSyntaxError;
+    if (!ReadRegister(a, p, pair)) return kSyntax;
     const ValueEntry* addr = ReadValue(a, p);
-    if (addr == nullptr) return kSyntaxError;
-    if (!WordOk(*addr)) return kOutOfRange;
+    if (addr == nullptr) return kSyntax;
+    if (!WordOk(*addr)) return kValueRange;
     return PairMemory(a, pair, *addr, false);
 }
 
@@ -186,7 +186,7 @@ constexpr PairCopy kPairCopies[] = {
 
 int LoadPairPair(Assembler& a) {
     int p = a.vs.DSP, src = 0, dst = 0;
-    if (!ReadRegister(a, p, src) || !ReadRegister(a, p, dst)) return kSyntaxError;
+    if (!ReadRegister(a, p, src) || !ReadRegister(a, p, dst)) return kSyntax;
     if (src == dst) {
         a.st.Cycles = 0;
         WarnNop(a);
@@ -199,7 +199,7 @@ int LoadPairPair(Assembler& a) {
         if (c.second != 0) Emit(a, c.second);
         return a.mem.Overwrite;
     }
-    return kSyntaxError;
+    return kSyntax;
 }
 
 }  // namespace
@@ -209,9 +209,9 @@ void WarnNop(Assembler& a) {
 }
 
 int Load(Assembler& a, int /*arg*/) {
-    if (a.vs.DSP < 0) return kSyntaxError;
+    if (a.vs.DSP < 0) return kSyntax;
     const ValueEntry& top = a.vs.Top();
-    if (!WordOk(top)) return kOutOfRange;
+    if (!WordOk(top)) return kValueRange;
     switch (a.vs.Marker) {
     case kLoadA: return LoadRegister(a, true);
     case kLoadAPartner: return LoadPartner(a, true);
@@ -227,7 +227,7 @@ int Load(Assembler& a, int /*arg*/) {
     case kLoadPairMem: return LoadPairMemory(a);
     case kStoreAMem: return LoadAMemory(a, 0x32);
     case kStorePairMem: return StorePairMemory(a);
-    default: return kSyntaxError;
+    default: return kSyntax;
     }
 }
 
@@ -235,21 +235,21 @@ int Exchange(Assembler& a, int /*arg*/) {
     switch (a.vs.Marker) {
     case 0: return Emit(a, 0xEB);
     case 1:
-        if (!IsZ80(a)) return kSyntaxError;
+        if (!IsZ80(a)) return kSyntax;
         return Emit(a, 0x08);
     case 2: {
         // ex hl,(sp) names hl as a keyword and leaves no operand code.
         int p = a.vs.DSP, code = kHL;
-        if (p >= 0 && !ReadRegister(a, p, code)) return kSyntaxError;
+        if (p >= 0 && !ReadRegister(a, p, code)) return kSyntax;
         if (code == kHL) {
             a.st.Cycles = CyclesOfLevel(a, 18, 19);
             return Emit(a, 0xE3);
         }
-        if (!IsIndexPair(code)) return kSyntaxError;
+        if (!IsIndexPair(code)) return kSyntax;
         a.st.Cycles = 23;
         return Emit(a, Prefix(code) | 0xE3);
     }
-    default: return kSyntaxError;
+    default: return kSyntax;
     }
 }
 
@@ -258,7 +258,7 @@ int StackOp(Assembler& a, int arg) {
     const int count = a.vs.DSP + 1;
     for (int i = 0; i < count; ++i) {
         const ValueEntry& e = a.vs.DataStack[push ? i : count - 1 - i];
-        if (e.kind != KRegister || !(IsPair(e.value) || IsIndexPair(e.value))) return kSyntaxError;
+        if (e.kind != KRegister || !(IsPair(e.value) || IsIndexPair(e.value))) return kSyntax;
     }
     a.st.Cycles = 0;
     for (int i = 0; i < count; ++i) {
