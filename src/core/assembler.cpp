@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "core/output_writers.h"
 #include "core/text_case.h"
@@ -162,6 +164,8 @@ void Run::StartUp() {
 void Run::ResetPass() {
     a_.mem.LocationCounter = 0;
     a_.src.macroID = 1;
+    a_.src.expansionLines = 0;
+    a_.src.abandonChain = false;
     a_.lst.ListBeenOn = 0;
     a_.vs.Marker = 0;
     CharMap(a_, 0);
@@ -176,7 +180,9 @@ void Run::Pass1() {
     a_.Pass = 0;
     ResetPass();
     i80::QuickParser(a_);
-    CheckLabels(a_);
+    // A pass cut short at the expansion limit has reported why; its
+    // undefined labels would only be noise.
+    if (!a_.src.cutShort) CheckLabels(a_);
 }
 
 void Run::Pass2() {
@@ -256,24 +262,40 @@ int CloseFiles(Assembler& a, int code) {
     return code;
 }
 
+// Memory ran out: reported as error 10 is, where the source then stands. The
+// report itself may fail for want of memory; the exit code stays 4.
+int OutOfMemory(Assembler& a) {
+    try {
+        Error(a, 10);
+    } catch (const RunExit&) {
+    } catch (const std::exception&) {
+        a.console.Out("No memory.\n");
+    }
+    return 4;
+}
+
+// Runs `step`; a fatal condition becomes its exit code.
+template <class Step>
+int Guarded(Assembler& a, Step step) {
+    try {
+        return step();
+    } catch (const RunExit& e) {
+        return e.code;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(a);
+    } catch (const std::length_error&) {
+        return OutOfMemory(a);
+    }
+}
+
 }  // namespace
 
 int run(const Profile& profile, std::span<const char* const> args, Console& console, FileSystem& fs) {
     Assembler a(profile, console, fs);
-    int code;
-    try {
-        code = Run(a).Execute(args);
-    } catch (const RunExit& e) {
-        code = e.code;
-    }
-    if (code == 127) {
-        console.Flush();
-        return code;
-    }
-    try {
-        code = CloseFiles(a, code);
-    } catch (const RunExit& e) {
-        code = e.code;
+    int code = Guarded(a, [&] { return Run(a).Execute(args); });
+    if (code != 127) {
+        const int closed = Guarded(a, [&] { return CloseFiles(a, code); });
+        if (code != 4) code = closed;
     }
     console.Flush();
     return code;

@@ -146,14 +146,53 @@ void ShowProgress(Assembler& a, int line) {
     if (line % 100 == 0 || (a.opt.Verbose && line % 25 == 0)) a.console.Err(Format("Reading line %5d\r", line));
 }
 
-// Text-mode reading: CR LF becomes LF.
-std::string TextMode(const std::string& raw) {
-    std::string text;
-    text.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i)
-        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text += raw[i];
-    return text;
-}
+// The lines of a record file, read block by block in text mode (CR LF
+// becomes LF): at most 127 characters each, the line feed included. A pipe
+// or a device ends after kStreamLimit bytes, as if its end had come.
+class RecordLines {
+public:
+    explicit RecordLines(InputFile& file) : file_(file), stream_(!file.RegularSize()) {}
+
+    // False at the end of the file.
+    bool Next(std::string& line) {
+        line.clear();
+        while (line.size() < kMaxRecordLine) {
+            int c = Get();
+            if (c < 0) break;
+            line += static_cast<char>(c);
+            if (c == '\n') break;
+        }
+        return !line.empty();
+    }
+
+private:
+    int Peek() {
+        if (pos_ == end_ && !Fill()) return -1;
+        return static_cast<unsigned char>(block_[pos_]);
+    }
+    int Get() {
+        int c = Peek();
+        if (c < 0) return c;
+        ++pos_;
+        if (c == '\r' && Peek() == '\n') return Get();
+        return c;
+    }
+    bool Fill() {
+        if (ended_ || (stream_ && total_ >= kStreamLimit)) return false;
+        end_ = file_.Read(block_, sizeof block_);
+        pos_ = 0;
+        total_ += end_;
+        ended_ = end_ == 0;
+        return !ended_;
+    }
+
+    InputFile& file_;
+    bool stream_;
+    bool ended_ = false;
+    char block_[8192];
+    size_t pos_ = 0, end_ = 0;
+    uint64_t total_ = 0;
+};
 
 }  // namespace
 
@@ -179,28 +218,25 @@ int Include(Assembler& a, int) {
 }
 
 int IncludeBinary(Assembler& a, const std::string& path) {
-    auto data = a.fs.ReadWhole(path);
-    if (!data) return kNotFound;
-    size_t n = data->size() < kMaxIncludeBytes ? data->size() : kMaxIncludeBytes;
-    for (size_t i = 0; i < n; ++i) EmitB(a, static_cast<uint8_t>((*data)[i]));
+    // Only what the image can take is read: a device never ends.
+    std::string data;
+    if (ReadPrefix(a.fs, path, data, kMaxIncludeBytes) != ReadStatus::Ok) return kNotFound;
+    for (char c : data) EmitB(a, static_cast<uint8_t>(c));
     return a.mem.Overwrite;
 }
 
 int IncludeRecords(Assembler& a, const std::string& path) {
-    auto raw = a.fs.ReadWhole(path);
-    if (!raw) return kNotFound;
-    std::string text = TextMode(*raw);
+    std::unique_ptr<InputFile> file = a.fs.Open(path);
+    if (!file) return kNotFound;
+    RecordLines lines(*file);
     RecordReader reader{a};
-    std::string_view rest(text);
+    std::string text;
     int lineCount = 0;
-    while (!rest.empty()) {
-        // A line is read as at most 127 characters, its line feed included.
-        size_t lf = rest.find('\n');
-        size_t take = lf == std::string_view::npos ? rest.size() : lf + 1;
-        if (take > kMaxRecordLine) take = kMaxRecordLine;
-        std::string_view line = rest.substr(0, take);
-        rest.remove_prefix(take);
-        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    // Reading stops once the allowance is spent: later records could place
+    // nothing.
+    while (reader.allowance > 0 && lines.Next(text)) {
+        std::string_view line(text);
+        if (line.back() == '\n') line.remove_suffix(1);
         ShowProgress(a, ++lineCount);
         if (int err = reader.Line(line)) return err;
     }

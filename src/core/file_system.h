@@ -1,8 +1,10 @@
-// File access behind a small interface: reading a file whole, creating a file,
-// querying what a path names. The programs use the real one; tests and the
-// fuzzer use the in-memory one.
+// File access behind a small interface: opening a file for reading, creating
+// a file, querying what a path names. The programs use the real one; tests
+// and the fuzzer use the in-memory one.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,10 +15,24 @@ namespace velk {
 
 enum class PathKind { Missing, Regular, Directory, Other };
 
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Reads up to `size` bytes; 0 at the end of the file (a read error ends
+    // the file as the end of the file does).
+    virtual size_t Read(char* data, size_t size) = 0;
+    // The size of a regular file; nothing for a pipe or a device, whose
+    // length is only known once it has been read.
+    virtual std::optional<uint64_t> RegularSize() const = 0;
+};
+
 class OutputFile {
 public:
+    // A file dropped without Close is discarded: a target that existed
+    // before keeps its earlier contents.
     virtual ~OutputFile() = default;
-    // Both return false when the data could not be written (disk full, ...).
+    // Both return false when the data could not be written (disk full, ...);
+    // after a failed write, Close discards the file.
     virtual bool Write(const char* data, size_t size) = 0;
     virtual bool Close() = 0;
 };
@@ -24,31 +40,50 @@ public:
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // The whole contents, or nothing when the file cannot be opened or read.
-    virtual std::optional<std::string> ReadWhole(const std::string& name) = 0;
+    // Null when the file cannot be opened for reading or is a directory.
+    virtual std::unique_ptr<InputFile> Open(const std::string& name) = 0;
     virtual PathKind Kind(const std::string& name) = 0;
-    // Creates (truncates) a file for writing; null when it cannot be created.
+    // Creates a file for writing; null when it cannot be created. The file
+    // takes the name only when it is closed complete.
     virtual std::unique_ptr<OutputFile> Create(const std::string& name) = 0;
     // True when both names refer to one existing file.
     virtual bool SameFile(const std::string& a, const std::string& b) = 0;
     virtual std::optional<std::string> GetEnv(const char* name) = 0;
 };
 
-// The host's files (POSIX).
+// The most a pipe or a device may deliver as one source file (which both
+// passes read, so it is held in memory).
+inline constexpr size_t kStreamLimit = size_t{64} << 20;
+
+enum class ReadStatus { Ok, CannotOpen, TooLarge };
+
+// A source file whole: a regular file as large as it is, a pipe or a device
+// up to kStreamLimit bytes (more is TooLarge).
+ReadStatus ReadSource(FileSystem& fs, const std::string& name, std::string& out);
+// At most `limit` bytes from the start of any file; the rest is not read.
+ReadStatus ReadPrefix(FileSystem& fs, const std::string& name, std::string& out, size_t limit);
+
+// The host's files (POSIX). Files are written to a temporary file beside
+// the target and renamed into place when complete; devices, FIFOs and
+// names that lead through /dev or /proc are written directly.
 class RealFileSystem : public FileSystem {
 public:
-    std::optional<std::string> ReadWhole(const std::string& name) override;
+    std::unique_ptr<InputFile> Open(const std::string& name) override;
     PathKind Kind(const std::string& name) override;
     std::unique_ptr<OutputFile> Create(const std::string& name) override;
     bool SameFile(const std::string& a, const std::string& b) override;
     std::optional<std::string> GetEnv(const char* name) override;
+
+private:
+    unsigned tempSerial_ = 0;  // makes the temporary names of one run distinct
 };
 
-// Files held in memory: a map from name to contents. Names ending in "/" in
-// `directories` are directories. Created files land in `files` on Close.
+// Files held in memory: a map from name to contents. Names in `directories`
+// are directories, names in `streams` read like pipes (no known size).
+// Created files land in `files` when closed complete.
 class MemoryFileSystem : public FileSystem {
 public:
-    std::optional<std::string> ReadWhole(const std::string& name) override;
+    std::unique_ptr<InputFile> Open(const std::string& name) override;
     PathKind Kind(const std::string& name) override;
     std::unique_ptr<OutputFile> Create(const std::string& name) override;
     bool SameFile(const std::string& a, const std::string& b) override;
@@ -57,6 +92,7 @@ public:
     std::map<std::string, std::string> files;
     std::map<std::string, std::string> env;
     std::map<std::string, bool> directories;  // name -> present
+    std::map<std::string, bool> streams;      // names read as pipes
     std::map<std::string, bool> unwritable;   // names whose creation fails
     std::map<std::string, bool> full;         // names whose writes fail
 };

@@ -230,6 +230,8 @@ int BuildMacro(Assembler& a, int) {
             break;
         }
     }
+    // The pass was cut short inside the definition: that has been reported.
+    if (a.src.cutShort) return 0;
     PrintLine(a);
     i80::DiscardLine(a);
     if (int err = DefineMacro(a, name, builder.body)) return err;
@@ -239,7 +241,7 @@ int BuildMacro(Assembler& a, int) {
 int PushMacro(Assembler& a, const std::string& name, const std::string* body, const std::string& args) {
     SourceStack& s = a.src;
     if (s.FSP >= kFileStackSize - 1) {
-        Error(a, kNesting);
+        NestingLimit(a);
         return 1;
     }
     int top = s.FSP < 0 ? 0 : s.FSP + 1;

@@ -127,12 +127,16 @@ void DefineFromCommandLine(Assembler& a, const char* text) {
     SetIdentifier(a, name, value, Fixed, 0x50);
 }
 
+}  // namespace
+
 int UnknownOption(Assembler& a, char sign, char letter) {
     PrintBanner(a);
     a.Printf("Unknown option %c%c.\n", sign, letter);
     PrintUsage(a);
     return 1;
 }
+
+namespace {
 
 int FullHelp(Assembler& a) {
     PrintBanner(a);
@@ -238,14 +242,17 @@ int AnalyseArguments(Assembler& a, std::span<const char* const> args) {
     o.listFileName.clear();
     o.binFileName.clear();
     for (const char* arg : args) {
-        int rc = -1;
-        if (arg[0] == '-') rc = MinusArgument(a, arg);
+        int rc = arg[0] == '-' && arg[1] == '-' ? LongArgument(a, arg) : -2;
+        if (rc != -2) {
+            // a long option, taken or refused
+        } else if (arg[0] == '-') rc = MinusArgument(a, arg);
         else if (arg[0] == '+') rc = PlusArgument(a, arg);
         else if (!o.mainFileName.empty()) {
             a.Printf("Only one input file can be specified.\n");
             rc = 1;
         } else {
             o.mainFileName = CutName(arg, static_cast<size_t>(a.profile.maxFileName) + 1);
+            rc = -1;
         }
         if (rc >= 0) return rc;
     }

@@ -1,6 +1,7 @@
 // Command-line options and the names the command line gives.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -28,6 +29,9 @@ struct Options {
     int Width = 79;
     int ExtInstr = -2;
     int Filler = -1;
+    // --limit-expansion-lines: lines macro expansions and included files may
+    // deliver in one pass.
+    uint64_t expansionLineLimit = 10'000'000;
     std::string mainFileName;      // as shown and used to derive names
     std::string sourceName;        // as the source file is opened
     std::string listFileName;
@@ -38,6 +42,12 @@ struct Options {
 // Reads the arguments (without the program name). Returns -1 when the run
 // goes on, else the exit code after a usage, help or argument message.
 int AnalyseArguments(Assembler& a, std::span<const char* const> args);
+
+// A long option (--name=value): -1 when taken, -2 when it is none of ours
+// (the letter parser then refuses it), else the exit code of a bad value.
+int LongArgument(Assembler& a, const char* arg);
+// Prints the banner, "Unknown option" with the two characters, and the usage.
+int UnknownOption(Assembler& a, char sign, char letter);
 
 // Prints the banner line ("%s  %s\n\n").
 void PrintBanner(Assembler& a);

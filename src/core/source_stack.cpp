@@ -6,6 +6,7 @@
 #include "core/assembler.h"
 #include "core/macros.h"
 #include "core/text_case.h"
+#include "i80/scanner.h"
 
 namespace velk {
 
@@ -91,24 +92,61 @@ void Progress(Assembler& a, const SourceEntry& e) {
     }
 }
 
+// Drops every entry above the main file after a failed push, so that a
+// runaway chain costs one report per line of the main file. Conditional
+// levels opened inside the abandoned entries are closed with them.
+void AbandonChain(Assembler& a) {
+    SourceStack& s = a.src;
+    s.abandonChain = false;
+    if (s.FSP <= 0) return;
+    const int32_t level = s.FileStack[1].ifLevel;
+    while (s.FSP > 0) PopEntry(a);
+    if (a.st.ConditionSP > level) a.st.ConditionSP = level;
+}
+
+// Ends the pass when expansions and includes have delivered more lines than
+// the run allows: one report, then the input ends.
+int CutPass(Assembler& a) {
+    SourceStack& s = a.src;
+    ++a.diag.NumErrors;
+    i80::DiscardLine(a);
+    const std::string text = Format("Expansion limit reached: %llu lines from macros and includes in one pass",
+                                    static_cast<unsigned long long>(a.opt.expansionLineLimit));
+    Warning(a, text.c_str());
+    while (s.FSP >= 0) PopEntry(a);
+    s.FileCount = 0;
+    s.cutShort = true;
+    a.st.ConditionSP = 0;
+    a.st.NestedIfs = 0;
+    return -1;
+}
+
 }  // namespace
+
+void NestingLimit(Assembler& a) {
+    Error(a, 9);
+    a.src.abandonChain = true;
+}
 
 int PushFile(Assembler& a, const std::string& name) {
     SourceStack& s = a.src;
     if (s.FSP >= kFileStackSize - 1) {
-        Error(a, 9);
+        NestingLimit(a);
         return 1;
     }
     if (s.FSP == -2) s.FSP = -1;
     std::shared_ptr<const std::string>& data = s.contents[name];
     if (!data) {
-        auto text = a.fs.ReadWhole(name);
-        if (!text) {
+        std::string text;
+        ReadStatus status = ReadSource(a.fs, name, text);
+        if (status != ReadStatus::Ok) {
             s.contents.erase(name);
-            Error(a, 11);
+            // A pipe or device that delivers more than a source can hold
+            // ends the run as memory running out does.
+            Error(a, status == ReadStatus::TooLarge ? 10 : 11);
             return 1;
         }
-        data = std::make_shared<const std::string>(std::move(*text));
+        data = std::make_shared<const std::string>(std::move(text));
     }
     SourceEntry& e = s.FileStack[++s.FSP];
     e = SourceEntry{};
@@ -134,10 +172,12 @@ void PopEntry(Assembler& a) {
 
 int ReadLine(Assembler& a) {
     SourceStack& s = a.src;
+    if (s.abandonChain) AbandonChain(a);
     for (;;) {
         if (s.FSP < 0) return 1;
         if (Top(a).IsMacro()) {
             int rc = ReadMacroLine(a);
+            if (rc == 0 && ++s.expansionLines > a.opt.expansionLineLimit) return CutPass(a);
             if (rc == 0 && a.opt.Listing > 0) s.NeedListing = 1;
             return rc;
         }
@@ -166,6 +206,7 @@ int ReadLine(Assembler& a) {
                 }
             }
         }
+        if (s.FSP > 0 && ++s.expansionLines > a.opt.expansionLineLimit) return CutPass(a);
         if (a.opt.Listing > 0) s.NeedListing = 1;
         if (!Top(a).IsMacro()) Progress(a, Top(a));
         return 0;

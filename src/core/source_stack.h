@@ -39,12 +39,22 @@ struct SourceStack {
     int NeedListing = 0;
     unsigned TotalCount = 0;
     int macroID = 1;
+    // A push failed on the nesting limit: the next read abandons every
+    // expansion and include above the main file, whose next line follows.
+    bool abandonChain = false;
+    // Lines delivered in this pass by macro expansions and included files;
+    // past the run's bound the pass is cut short.
+    uint64_t expansionLines = 0;
+    bool cutShort = false;
     // Every source file is read once per run; both passes (and repeated
     // includes) share its contents.
     std::unordered_map<std::string, std::shared_ptr<const std::string>> contents;
 };
 
 int PushFile(Assembler& a, const std::string& name);
+// Reports error 9 for a push that would exceed the stack and marks the chain
+// of expansions and includes that led to it for abandonment.
+void NestingLimit(Assembler& a);
 int ReadLine(Assembler& a);
 int CurrentLine(Assembler& a);
 int CurrentLine2(Assembler& a);

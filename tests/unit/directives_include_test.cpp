@@ -81,7 +81,7 @@ std::string HexRecord(int address, int count, int value) {
     return line + "\n";
 }
 
-TEST(RecordInclude, DataBeyondTheAllowanceAreCheckedButNotPlaced) {
+TEST(RecordInclude, ReadingStopsOnceTheAllowanceIsSpent) {
     std::string file;
     for (int i = 0; i < 520; ++i) file += HexRecord(i * 32, 32, i & 0x7f);  // 16640 bytes
     auto r = RunInMemory({"-q", "t.asm"}, {{"t.asm", " include \"big.hex\"\n db 0xee\n"}, {"big.hex", file}});
@@ -91,9 +91,9 @@ TEST(RecordInclude, DataBeyondTheAllowanceAreCheckedButNotPlaced) {
     EXPECT_EQ(static_cast<unsigned char>(bin[16383]), 511 & 0x7f);
     EXPECT_EQ(static_cast<unsigned char>(bin[16384]), 0xee);
 
-    file += ":01000000000E\n";  // a bad checksum after the allowance is still an error
+    file += ":01000000000E\n";  // a bad checksum after the allowance is never read
     auto bad = RunInMemory({"-q", "t.asm"}, {{"t.asm", " include \"big.hex\"\n"}, {"big.hex", file}});
-    EXPECT_EQ(bad.exitCode, 3);
+    EXPECT_EQ(bad.exitCode, 0) << bad.out;
 }
 
 TEST(RecordInclude, ProgressAndVerboseMessagesGoToStandardError) {

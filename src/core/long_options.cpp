@@ -1,0 +1,49 @@
+// Long options (--name=value): additions to the letter options, each one
+// answered with "Unknown option" by the letter parser, so that no letter
+// option changes its meaning.
+#include <cstring>
+
+#include "core/assembler.h"
+
+namespace velk {
+
+namespace {
+
+// A decimal count 1..2^63; false for anything else.
+bool ParseCount(const char* text, uint64_t& value) {
+    if (*text < '0' || *text > '9') return false;
+    uint64_t v = 0;
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        unsigned digit = static_cast<unsigned>(*text - '0');
+        if (v > (UINT64_C(1) << 63) / 10) return false;
+        v = v * 10 + digit;
+    }
+    if (v == 0 || v > (UINT64_C(1) << 63)) return false;
+    value = v;
+    return true;
+}
+
+struct LongOption {
+    const char* name;  // with the "=" that introduces the value
+    bool (*set)(Options&, const char* value);
+};
+
+constexpr LongOption kLongOptions[] = {
+    {"--limit-expansion-lines=",
+     [](Options& o, const char* value) { return ParseCount(value, o.expansionLineLimit); }},
+};
+
+}  // namespace
+
+int LongArgument(Assembler& a, const char* arg) {
+    for (const LongOption& option : kLongOptions) {
+        const size_t length = std::strlen(option.name);
+        if (std::strncmp(arg, option.name, length) != 0) continue;
+        if (option.set(a.opt, arg + length)) return -1;
+        return UnknownOption(a, '-', '-');
+    }
+    return -2;
+}
+
+}  // namespace velk
