@@ -251,6 +251,13 @@ int Run::Execute(std::span<const char* const> args) {
 // Closes the listing and the debug file; a file that could not be written
 // makes the run fail, whatever it would have reported.
 int CloseFiles(Assembler& a, int code) {
+    if (code == 127) {
+        // An internal failure ends the program at once: what the files hold
+        // so far is kept, and nothing more is reported.
+        if (a.dbg.debugFile) a.dbg.debugFile->Close();
+        if (a.lst.outFile) a.lst.outFile->Close();
+        return code;
+    }
     if (a.dbg.debugFile && !a.dbg.debugFile->Close()) {
         a.Printf("Can't create output file %s.\n", a.dbg.debugFile->Name().c_str());
         code = 2;
@@ -293,10 +300,8 @@ int Guarded(Assembler& a, Step step) {
 int run(const Profile& profile, std::span<const char* const> args, Console& console, FileSystem& fs) {
     Assembler a(profile, console, fs);
     int code = Guarded(a, [&] { return Run(a).Execute(args); });
-    if (code != 127) {
-        const int closed = Guarded(a, [&] { return CloseFiles(a, code); });
-        if (code != 4) code = closed;
-    }
+    const int closed = Guarded(a, [&] { return CloseFiles(a, code); });
+    if (code != 4) code = closed;
     console.Flush();
     return code;
 }

@@ -11,7 +11,9 @@ OutStream::OutStream(std::unique_ptr<OutputFile> file, std::string name)
 
 OutStream::OutStream(Console& console) : console_(&console), name_("-") {}
 
-OutStream::~OutStream() { Close(); }
+// A stream dropped without Close (a run unwinding) discards its file, so
+// that no half-written file takes the target's name.
+OutStream::~OutStream() = default;
 
 void OutStream::Write(std::string_view text) {
     if (console_) {

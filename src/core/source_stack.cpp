@@ -176,8 +176,11 @@ int ReadLine(Assembler& a) {
     for (;;) {
         if (s.FSP < 0) return 1;
         if (Top(a).IsMacro()) {
+            // The empty line that closes an expansion is not counted: each
+            // expansion costs a counted line of the source that invoked it.
+            const int depth = s.FSP;
             int rc = ReadMacroLine(a);
-            if (rc == 0 && ++s.expansionLines > a.opt.expansionLineLimit) return CutPass(a);
+            if (rc == 0 && s.FSP == depth && ++s.expansionLines > a.opt.expansionLineLimit) return CutPass(a);
             if (rc == 0 && a.opt.Listing > 0) s.NeedListing = 1;
             return rc;
         }

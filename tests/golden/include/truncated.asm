@@ -1,0 +1,2 @@
+ include "cut.hex"
+ include "cut.s19"

@@ -1,0 +1,2 @@
+ include "ifopen.a80"
+ ld a,300

@@ -1,0 +1,1 @@
+ include "lines.a80"

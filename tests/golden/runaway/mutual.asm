@@ -1,0 +1,10 @@
+ping macro
+ pong
+ pong
+ pong
+ endm
+pong macro
+ ping
+ endm
+ ping
+ ping

@@ -1,0 +1,6 @@
+rec macro
+ rec
+ rec
+ endm
+ rec
+ ld a,300

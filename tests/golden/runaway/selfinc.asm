@@ -1,0 +1,2 @@
+ include "selfinc.asm"
+ include "selfinc.asm"
