@@ -1,6 +1,7 @@
 #include "core/memory_image.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "core/assembler.h"
@@ -14,6 +15,7 @@ constexpr uint16_t kUsed = 0x100;
 constexpr int kBss = 2;
 
 bool Used(const MemoryImage& m, uint32_t address) { return (m.cells[address & 0xFFFF] & kUsed) != 0; }
+bool PageUsed(const MemoryImage& m, int address) { return m.usedPages[(address >> 8) & 0xFF] != 0; }
 
 // One usage-map row: the block's address and a mark per cell, a blank after
 // every 16 cells.
@@ -39,19 +41,54 @@ bool BlockUsed(Assembler& a, int off) {
 }  // namespace
 
 int Startup(Assembler& a, int filler) {
-    try {
-        a.mem.cells.assign(kImageSize, static_cast<uint16_t>(filler & 0xFF));
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
+    MemoryImage& m = a.mem;
+    m.cells.reset(static_cast<uint16_t*>(std::calloc(kImageSize, sizeof(uint16_t))));
+    if (!m.cells) return 1;
+    m.filler = static_cast<uint16_t>(filler & 0xFF);
+    std::memset(m.usedPages, 0, sizeof m.usedPages);
     return 0;
 }
 
 void PutByte(Assembler& a, int address, int value) {
-    a.mem.cells[static_cast<uint32_t>(address) & 0xFFFF] = static_cast<uint16_t>((value & 0xFF) | kUsed);
+    const uint32_t cell = static_cast<uint32_t>(address) & 0xFFFF;
+    a.mem.cells[cell] = static_cast<uint16_t>((value & 0xFF) | kUsed);
+    a.mem.usedPages[cell >> 8] = 1;
 }
 
-int GetByte(Assembler& a, int address) { return a.mem.cells[static_cast<uint32_t>(address) & 0xFFFF]; }
+int GetByte(Assembler& a, int address) {
+    const uint16_t cell = a.mem.cells[static_cast<uint32_t>(address) & 0xFFFF];
+    return (cell & kUsed) != 0 ? cell : a.mem.filler;
+}
+
+// Pages without a used cell are stepped over whole: a program fills only
+// part of the image, and the writers look for its used cells.
+int NextUsed(Assembler& a, int from, int end) {
+    const MemoryImage& m = a.mem;
+    int i = from;
+    while (i < end) {
+        if (!PageUsed(m, i)) {
+            i = (i | 0xFF) + 1;
+            continue;
+        }
+        if (Used(m, static_cast<uint32_t>(i))) return i;
+        ++i;
+    }
+    return end;
+}
+
+int LastUsed(Assembler& a, int from, int end) {
+    const MemoryImage& m = a.mem;
+    int i = end - 1;
+    while (i >= from) {
+        if (!PageUsed(m, i)) {
+            i = (i & ~0xFF) - 1;
+            continue;
+        }
+        if (Used(m, static_cast<uint32_t>(i))) return i;
+        --i;
+    }
+    return from - 1;
+}
 
 int EmitB(Assembler& a, int value) {
     MemoryImage& m = a.mem;

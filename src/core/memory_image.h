@@ -3,14 +3,23 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace velk {
 
 class Assembler;
 
 struct MemoryImage {
-    std::vector<uint16_t> cells;  // byte in bits 0-7, used flag in bit 8
+    struct Free {
+        void operator()(uint16_t* p) const { std::free(p); }
+    };
+    // Byte in bits 0-7, used flag in bit 8. Taken zeroed from the system, so
+    // that only the pages a program fills are ever touched; an unused cell
+    // reads as the fill byte.
+    std::unique_ptr<uint16_t[], Free> cells;
+    uint16_t filler = 0xFF;
+    uint8_t usedPages[256] = {};  // 256-byte pages holding a used cell
     int32_t LocationCounter = 0;
     int32_t ByteCount = 0;
     int32_t CurrSegment = 0;
@@ -22,6 +31,10 @@ struct MemoryImage {
 int Startup(Assembler& a, int filler);
 void PutByte(Assembler& a, int address, int value);
 int GetByte(Assembler& a, int address);
+// The first used address in [from, end), or end when there is none.
+int NextUsed(Assembler& a, int from, int end);
+// The last used address in [from, end), or from - 1 when there is none.
+int LastUsed(Assembler& a, int from, int end);
 int EmitB(Assembler& a, int value);
 int Emit(Assembler& a, int opcode);
 int EmitW(Assembler& a, int value);

@@ -53,11 +53,9 @@ void ApplyStartRule(Assembler& a) {
 template <typename EmitRecord>
 void ForEachRecord(Assembler& a, int size, EmitRecord emit) {
     int address = 0;
-    while (address < size) {
-        if (!Used(a, address)) {
-            ++address;
-            continue;
-        }
+    for (;;) {
+        address = NextUsed(a, address, size);
+        if (address >= size) break;
         int start = address++;
         while (address < size && address % kRecordBytes != 0 && Used(a, address) &&
                address - start < kRecordBytes) {
@@ -157,11 +155,8 @@ void WritePlainBinary(Assembler& a, const std::string& name, int size) {
         a.Printf("Checking binary file boundaries.\n");
         a.console.Flush();
     }
-    int first = 0;
-    while (first < size && !Used(a, first)) ++first;
-    int last = size - 1;
-    while (last >= first && !Used(a, last)) --last;
-    if (first >= size) last = first - 1;  // no code
+    const int first = NextUsed(a, 0, size);
+    const int last = first >= size ? first - 1 : LastUsed(a, first, size);  // first - 1: no code
     std::string summary = BinarySummary(a, first, last);
     if (a.lst.ToFile()) {
         a.lst.outFile->Write(summary);
