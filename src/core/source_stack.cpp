@@ -179,6 +179,7 @@ int ReadLine(Assembler& a) {
             // The empty line that closes an expansion is not counted: each
             // expansion costs a counted line of the source that invoked it.
             const int depth = s.FSP;
+            s.lineKey = nullptr;
             int rc = ReadMacroLine(a);
             if (rc == 0 && s.FSP == depth && ++s.expansionLines > a.opt.expansionLineLimit) return CutPass(a);
             if (rc == 0 && a.opt.Listing > 0) s.NeedListing = 1;
@@ -196,12 +197,14 @@ int ReadLine(Assembler& a) {
             continue;
         }
         size_t copied = 0;
+        s.lineKey = e.data->data() + e.next;
         if (!CopyFileLine(a, e, copied)) {
             if (copied > 0) {
                 // An unterminated last line is a line of its own file; the
                 // file is popped by the next call.
                 e.finished = true;
             } else {
+                s.lineKey = nullptr;
                 PopEntry(a);
                 if (s.FSP < 0) {
                     s.FileCount = 0;

@@ -38,6 +38,9 @@ struct SourceStack {
     int FileCount = 0;
     int NeedListing = 0;
     unsigned TotalCount = 0;
+    // Where the line in LineBuffer begins in its source file's contents (the
+    // same address in both passes); null for a line of a macro expansion.
+    const char* lineKey = nullptr;
     int macroID = 1;
     // A push failed on the nesting limit: the next read abandons every
     // expansion and include above the main file, whose next line follows.

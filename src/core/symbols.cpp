@@ -193,7 +193,11 @@ int SetIdentifier(Assembler& a, std::string_view name, int32_t value, int kind, 
 }
 
 int GetIdentifier(Assembler& a, std::string_view name, int32_t& value) {
-    if (SymbolRecord* r = a.sym.Find(name)) {
+    return GetIdentifier(a, name, NameHash(name), value);
+}
+
+int GetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t& value) {
+    if (SymbolRecord* r = a.sym.Find(name, hash)) {
         value = r->value;
         return r->kind;
     }

@@ -25,20 +25,12 @@ struct SymbolRecord {
     int32_t value = 0;
 };
 
-// Hash of a name, taken eight bytes at a time.
+// Hash of a name: FNV-1a over its bytes, as the scanner takes it while it
+// reads an identifier.
 inline uint32_t NameHash(std::string_view name) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
-    size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-        uint64_t chunk;
-        std::memcpy(&chunk, name.data() + i, 8);
-        h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    uint64_t rest = 0;
-    for (; i < name.size(); ++i) rest = rest << 8 | static_cast<unsigned char>(name[i]);
-    h = (h ^ rest) * 0xC4CEB9FE1A85EC53ull;
-    return static_cast<uint32_t>(h ^ (h >> 29));
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
 }
 
 // Records taken from blocks allocated at once: their addresses never change,
@@ -98,6 +90,8 @@ int strcmpxyz(const char* a, const char* b);
 int SetIdentifier(Assembler& a, std::string_view name, int32_t value, int kind, int flags);
 // Returns the kind; `value` receives the value.
 int GetIdentifier(Assembler& a, std::string_view name, int32_t& value);
+// The same with the name's hash known.
+int GetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t& value);
 void CheckLabels(Assembler& a);
 
 }  // namespace velk

@@ -50,7 +50,10 @@ void Pop(Assembler& a) {
     if (a.vs.DSP >= 0) --a.vs.DSP;
 }
 
-int PushLocation(Assembler& a, int) { return Push(a, KNumber, a.mem.LocationCounter & 0xFFFF); }
+int PushLocation(Assembler& a, int) {
+    a.scan.impure = true;  // the statement's value depends on where it stands
+    return Push(a, KNumber, a.mem.LocationCounter & 0xFFFF);
+}
 
 int Mark(Assembler& a, int n) {
     a.vs.Marker = n;

@@ -10,6 +10,7 @@
 #include "core/memory_image.h"
 #include "i80/cpu.h"
 #include "i80/encoders.h"
+#include "i80/scanner.h"
 #include "i80/statements.h"
 #include "i80/tokens.h"
 
@@ -174,6 +175,18 @@ const KeywordRow* FindKeyword(Assembler& a, const char* word) {
     const bool fold = a.opt.ignoreCase;
     int i = FindName(kRowSlots, word, length, RowName,
                      [fold](const char* x, const char* y) { return CompareFunction(fold, x, y) == 0; });
+    return i < 0 ? nullptr : &LookupTable[i];
+}
+
+const KeywordRow* FindScannedKeyword(Assembler& a) {
+    unsigned hash;
+    if (!KeywordHash(a, 7, hash)) return nullptr;
+    const char* word = a.scan.Identifier;
+    unsigned first = static_cast<unsigned char>(word[0]) | 0x20u;
+    if (first < 'a' || first > 'z' || !(kFirstLetters[a.scan.IdentifierLength] >> (first - 'a') & 1)) return nullptr;
+    const bool fold = a.opt.ignoreCase;
+    int i = FindHashedName(kRowSlots, word, hash, RowName,
+                           [fold](const char* x, const char* y) { return CompareFunction(fold, x, y) == 0; });
     return i < 0 ? nullptr : &LookupTable[i];
 }
 

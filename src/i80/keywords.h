@@ -40,6 +40,8 @@ inline int CompareFunction(bool ignoreCase, const char* a, const char* b) {
 }
 // Binary search of the named rows; null when the word is no keyword.
 const KeywordRow* FindKeyword(Assembler& a, const char* word);
+// The row of the identifier the scanner read last, or null.
+const KeywordRow* FindScannedKeyword(Assembler& a);
 const KeywordRow* AssignmentRow();
 
 }  // namespace velk::i80

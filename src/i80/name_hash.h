@@ -9,12 +9,17 @@
 
 namespace velk::i80 {
 
+// FNV-1a, one byte at a time, so that the scanner can hash a word while it
+// reads it. A word without upper-case letters hashes alike folded or not.
+inline constexpr unsigned kHashSeed = 2166136261u;
+constexpr unsigned HashStep(unsigned h, unsigned char c) { return (h ^ c) * 16777619u; }
+
 constexpr unsigned HashFolded(const char* word, size_t length) {
-    unsigned h = 2166136261u;
+    unsigned h = kHashSeed;
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(word[i]);
         if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-        h = (h ^ c) * 16777619u;
+        h = HashStep(h, c);
     }
     return h;
 }
@@ -38,13 +43,20 @@ constexpr std::array<int16_t, Slots> MakeNameSlots(int count, NameOf name) {
     return slots;
 }
 
-// The index of `word` (length known) among the names, or -1.
+// The index of `word` among the names, or -1; `hash` is its folded hash.
 template <size_t Slots, typename NameOf, typename Compare>
-int FindName(const std::array<int16_t, Slots>& slots, const char* word, size_t length, NameOf name, Compare same) {
-    for (unsigned h = HashFolded(word, length) % Slots; slots[h] >= 0; h = (h + 1) % Slots) {
+int FindHashedName(const std::array<int16_t, Slots>& slots, const char* word, unsigned hash, NameOf name,
+                   Compare same) {
+    for (unsigned h = hash % Slots; slots[h] >= 0; h = (h + 1) % Slots) {
         if (same(word, name(slots[h]))) return slots[h];
     }
     return -1;
+}
+
+// The index of `word` (length known) among the names, or -1.
+template <size_t Slots, typename NameOf, typename Compare>
+int FindName(const std::array<int16_t, Slots>& slots, const char* word, size_t length, NameOf name, Compare same) {
+    return FindHashedName(slots, word, HashFolded(word, length), name, same);
 }
 
 }  // namespace velk::i80

@@ -63,6 +63,16 @@ constexpr std::array<bool, 256> MakeIdentifierPart() {
     return t;
 }
 constexpr std::array<bool, 256> IdentifierPart = MakeIdentifierPart();
+
+// For the identifier loop: 0 ends the identifier, 1 continues it, 3 continues
+// it with an upper-case letter.
+constexpr std::array<uint8_t, 256> MakeIdentifierClass() {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = IdentifierPart[static_cast<size_t>(c)] ? 1 : 0;
+    for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<size_t>(c)] = 3;
+    return t;
+}
+constexpr std::array<uint8_t, 256> IdentifierClass = MakeIdentifierClass();
 constexpr std::array<int8_t, 256> AsciiToValue = MakeAsciiToValue();
 
 struct OperatorPair {
@@ -123,10 +133,15 @@ bool IsStructWord(int t) {
 constexpr const char* KeywordName(int i) { return KeywordNames[i]; }
 constexpr auto kKeywordSlots = MakeNameSlots<128>(LastKeyword - FirstKeyword + 1, KeywordName);
 
-// The token of a register, condition or other operand keyword, or 0.
-int FindScannerKeyword(bool ignoreCase, const char* word, size_t length) {
-    int i = FindName(kKeywordSlots, word, length, KeywordName,
-                     [ignoreCase](const char* x, const char* y) { return CompareFunction(ignoreCase, x, y) == 0; });
+// The token of the latest identifier as a register, condition or other
+// operand keyword, or 0. No such keyword is longer than six characters.
+int FindScannerKeyword(const Assembler& a) {
+    unsigned hash;
+    if (!KeywordHash(a, 6, hash)) return 0;
+    const bool ignoreCase = a.opt.ignoreCase;
+    int i = FindHashedName(kKeywordSlots, a.scan.Identifier, hash, KeywordName, [ignoreCase](const char* x, const char* y) {
+        return CompareFunction(ignoreCase, x, y) == 0;
+    });
     return i < 0 ? 0 : FirstKeyword + i;
 }
 
@@ -210,12 +225,24 @@ int PushText(Assembler& a, const char* text, size_t length) {
     ScannerState& s = a.scan;
     const char* start = p;
     size_t n = 0;
-    while (n < 31 && IdentifierPart[static_cast<unsigned char>(*p)]) s.Identifier[n++] = *p++;
+    unsigned hash = kHashSeed, seen = 0;
+    while (n < 31) {
+        const unsigned char c = static_cast<unsigned char>(p[n]);
+        const unsigned cls = IdentifierClass[c];
+        if (cls == 0) break;
+        seen |= cls;
+        s.Identifier[n++] = static_cast<char>(c);
+        hash = HashStep(hash, c);
+    }
+    p += n;
+    const unsigned upper = seen & 2;
     s.Identifier[n] = '\0';
+    s.IdentifierLength = static_cast<uint32_t>(n);
+    s.IdentifierHash = hash;
+    s.IdentifierUpper = upper != 0;
     s.input = p;
     s.LabelColumn = start == a.src.LineBuffer;
-    // No keyword is longer than six characters.
-    const int keyword = n <= 6 ? FindScannerKeyword(a.opt.ignoreCase, s.Identifier, n) : 0;
+    const int keyword = FindScannerKeyword(a);
     if (keyword) {
         if (s.StructBusy) {
             if (IsStructWord(keyword)) return keyword;
@@ -236,8 +263,9 @@ int PushText(Assembler& a, const char* text, size_t length) {
         return T_identifier;
     }
     int32_t value = 0;
-    const int kind = GetIdentifier(a, std::string_view(s.Identifier, n), value);
+    const int kind = GetIdentifier(a, std::string_view(s.Identifier, n), hash, value);
     if (a.Pass == 0) {
+        if (kind != velk::Fixed) s.impure = true;
         bool unknown = kind == velk::Undefined || kind == velk::Macro;
         if (PushValue(a, unknown ? KUndefined : KNumber, unknown ? 0 : value)) return -1;
         return T_number;
@@ -352,7 +380,22 @@ int ScanToken(Assembler& a, int raw) {
 int Scanner(Assembler& a, int raw) {
     int t = ScanToken(a, raw);
     a.scan.lastToken = t;
+    if (t == T_string) a.scan.impure = true;
     return t;
+}
+
+bool KeywordHash(const Assembler& a, size_t maxLength, unsigned& hash) {
+    const ScannerState& s = a.scan;
+    if (s.IdentifierLength > maxLength) return false;
+    if (!s.IdentifierUpper) {
+        hash = s.IdentifierHash;
+        return true;
+    }
+    // Keywords are written in lower case: with case significant, a word
+    // with an upper-case letter is none.
+    if (!a.opt.ignoreCase) return false;
+    hash = HashFolded(s.Identifier, s.IdentifierLength);
+    return true;
 }
 
 void DiscardLine(Assembler& a) {

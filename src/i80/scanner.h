@@ -2,6 +2,7 @@
 // numbers, strings and symbol references onto the value stack as it reads them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velk {
@@ -14,6 +15,11 @@ struct ScannerState {
     const char* input = "";  // next unread character of the line
     const char* token = "";  // first character of the latest token
     char Identifier[256] = {};
+    // Of the latest identifier: its length, its hash (the symbol table's,
+    // taken as it was read) and whether it holds an upper-case letter.
+    uint32_t IdentifierLength = 0;
+    uint32_t IdentifierHash = 0;
+    bool IdentifierUpper = false;
     int lastToken = 0;
     int Feed = 0;
     int StateMachine = 0;
@@ -21,10 +27,16 @@ struct ScannerState {
     int StructBusy = 0;
     uint8_t StringCharMap[256] = {};
     int overflowReported = 0;  // the scanner has reported a full value stack
+    // The statement read something whose value may differ in pass 2: a
+    // symbol not yet fixed, the location counter, a string.
+    bool impure = false;
 };
 
 // raw = 1: identifiers are returned without a symbol look-up.
 int Scanner(Assembler& a, int raw);
+// The folded hash of the latest identifier for a keyword look-up; false when
+// it cannot be a keyword (upper case where case counts, or too long).
+bool KeywordHash(const Assembler& a, size_t maxLength, unsigned& hash);
 // Drops the rest of the current line.
 void DiscardLine(Assembler& a);
 

@@ -1,6 +1,9 @@
 #include "i80/statements.h"
 
+#include <cstring>
+
 #include "core/assembler.h"
+#include "core/directives.h"
 #include "core/macros.h"
 #include "i80/keywords.h"
 #include "i80/tokens.h"
@@ -30,6 +33,36 @@ void ResetStatement(Assembler& a) {
     a.st.symType = a.mem.CurrSegment * 16;
     a.st.Label.clear();
     a.sym.specialIfMode = false;
+    a.scan.impure = false;
+}
+
+bool IsEquate(const KeywordRow* row) { return row->handler == Equate && row->classToken == T_expression; }
+
+// Pass 1: remembers an equate whose value came from numbers and fixed
+// symbols only (fixed symbols keep their values in pass 2).
+void RememberEquate(Assembler& a) {
+    StatementState& st = a.st;
+    if (a.scan.impure || !a.src.lineKey || a.vs.DSP != 0 || a.vs.Top().kind != KNumber) return;
+    st.knownEquateLines.push_back(a.src.lineKey);
+    st.knownEquateValues.push_back(a.vs.Top().value);
+}
+
+// Pass 2: the value pass 1 found for this equate line, pushed as the parse
+// would push it, with the scanner at the line end as the parse leaves it.
+bool RecallEquate(Assembler& a) {
+    StatementState& st = a.st;
+    const size_t next = st.knownEquateNext;
+    if (!a.src.lineKey || next >= st.knownEquateLines.size() || st.knownEquateLines[next] != a.src.lineKey)
+        return false;
+    st.knownEquateNext = next + 1;
+    a.scan.Feed = 0;
+    a.vs.Clear();
+    Push(a, KNumber, st.knownEquateValues[next]);
+    a.vs.Marker = 0;
+    a.scan.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
+    a.scan.StateMachine = 1;
+    a.scan.lastToken = T_newline;
+    return true;
 }
 
 enum class Next { Define, Record, End };
@@ -75,12 +108,17 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         }
     }
     st.Cycles = a.opt.ExtInstr >= 2 ? row->cyclesZ80 : row->cycles8080;
-    if (row->classToken != 0 && Parser(a) != 0) {
+    const bool equate = IsEquate(row) && !a.scan.StructBusy;
+    if (equate && a.Pass == 1 && RecallEquate(a)) {
+        // parsed in pass 1
+    } else if (row->classToken != 0 && Parser(a) != 0) {
         // A failed structure block ends structure mode, so that the
         // following lines are read as ordinary statements again.
         a.scan.StructBusy = 0;
         a.sym.specialIfMode = false;
         return Next::Define;
+    } else if (equate && a.Pass == 0) {
+        RememberEquate(a);
     }
     a.sym.specialIfMode = false;
     int rc = row->handler(a, row->value);
@@ -95,7 +133,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
 // Reads the label or the mnemonic of a line and carries the statement out.
 Next Statement(Assembler& a, int tok) {
     StatementState& st = a.st;
-    const KeywordRow* row = tok == T_identifier ? FindKeyword(a, a.scan.Identifier) : nullptr;
+    const KeywordRow* row = tok == T_identifier ? FindScannedKeyword(a) : nullptr;
     if (a.scan.LabelColumn && row && Active(st)) {
         Error(a, 21);
         return Next::Record;
@@ -119,11 +157,11 @@ Next Statement(Assembler& a, int tok) {
             return Next::Define;
         }
         if (t == AssignToken) return KeywordStatement(a, AssignmentRow());
-        if (t == T_identifier) return KeywordStatement(a, FindKeyword(a, a.scan.Identifier));
+        if (t == T_identifier) return KeywordStatement(a, FindScannedKeyword(a));
         Error(a, 7);
         return Next::Define;
     }
-    SymbolRecord* macro = a.sym.Find(a.scan.Identifier);
+    SymbolRecord* macro = a.sym.Find(std::string_view(a.scan.Identifier, a.scan.IdentifierLength), a.scan.IdentifierHash);
     if (macro && macro->kind == velk::Macro) {
         std::string name = macro->name;
         std::string args = CollectArguments(a.scan.input);

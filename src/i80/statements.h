@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velk {
 class Assembler;
@@ -26,6 +27,12 @@ struct StatementState {
     ConditionLevel ConditionStack[10];
     int ConditionSP = 0;
     int NestedIfs = 0;
+    // Equates of source-file lines whose value pass 1 took from numbers and
+    // fixed symbols alone, in the order pass 1 met them: pass 2 would find
+    // the same value, so it takes it without parsing the line again.
+    std::vector<const char*> knownEquateLines;
+    std::vector<int32_t> knownEquateValues;
+    size_t knownEquateNext = 0;
 };
 
 void QuickParser(Assembler& a);
