@@ -70,7 +70,7 @@ int Equate(Assembler& a, int arg) {
         Pop(a);
     }
     a.st.LabelValue = value;
-    int status = SetIdentifier(a, a.st.Label, value, arg == 0 ? Fixed : Variable, 0x50);
+    int status = SetIdentifier(a, a.st.Label, a.st.LabelHash, value, arg == 0 ? Fixed : Variable, 0x50);
     if (status == 4) return kRedefinition;
     // A constant whose value moved between the passes (a forward reference
     // seen as 0 in pass 1) is a phase error; assignments may change freely.

@@ -64,13 +64,13 @@ std::vector<SymbolRecord*> SortedRecords(Symbols& s, Wanted wanted) {
     return order;
 }
 
-SymbolRecord& Enter(Symbols& s, std::string_view name, int32_t value, int kind, int flags) {
+SymbolRecord& Enter(Symbols& s, std::string_view name, uint32_t hash, int32_t value, int kind, int flags) {
     SymbolRecord& r = s.records.Add();
     r.name.assign(name);
     r.kind = static_cast<uint8_t>(kind);
     r.flags = static_cast<uint8_t>(flags);
     r.value = value;
-    r.hash = NameHash(r.name);
+    r.hash = hash;
     s.Insert(static_cast<uint32_t>(s.records.size() - 1));
     return r;
 }
@@ -177,9 +177,13 @@ void Symbols::Insert(uint32_t index) {
 }
 
 int SetIdentifier(Assembler& a, std::string_view name, int32_t value, int kind, int flags) {
-    SymbolRecord* r = a.sym.Find(name);
+    return SetIdentifier(a, name, NameHash(name), value, kind, flags);
+}
+
+int SetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t value, int kind, int flags) {
+    SymbolRecord* r = a.sym.Find(name, hash);
     if (!r) {
-        Enter(a.sym, name, value, kind, flags);
+        Enter(a.sym, name, hash, value, kind, flags);
         return 0;
     }
     if (r->kind != Fixed) {
@@ -205,7 +209,7 @@ int GetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t& v
         value = 0;
         return Fixed;
     }
-    Enter(a.sym, name, CurrentLine(a), Undefined, 0);
+    Enter(a.sym, name, hash, CurrentLine(a), Undefined, 0);
     return Undefined;
 }
 

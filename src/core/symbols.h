@@ -88,6 +88,8 @@ int strcmpxyz(const char* a, const char* b);
 // Status 0 stored, 4 fixed name defined again in pass 1, 18 fixed name got a
 // different value in pass 2.
 int SetIdentifier(Assembler& a, std::string_view name, int32_t value, int kind, int flags);
+// The same with the name's hash known.
+int SetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t value, int kind, int flags);
 // Returns the kind; `value` receives the value.
 int GetIdentifier(Assembler& a, std::string_view name, int32_t& value);
 // The same with the name's hash known.

@@ -144,7 +144,8 @@ Next Statement(Assembler& a, int tok) {
         return Next::Record;
     }
     if (a.scan.LabelColumn) {
-        st.Label = a.scan.Identifier;
+        st.Label.assign(a.scan.Identifier, a.scan.IdentifierLength);
+        st.LabelHash = a.scan.IdentifierHash;
         int t = Scanner(a, 1);
         if (t == Colon) t = Scanner(a, 1);
         if (t == T_end_of_input) return Next::End;
@@ -176,7 +177,7 @@ void DefineLabel(Assembler& a) {
     StatementState& st = a.st;
     if (st.HasLabel || st.Label.empty()) return;
     st.LabelValue = a.mem.LocationCounter & 0xFFFF;
-    int status = SetIdentifier(a, st.Label, st.LabelValue, velk::Fixed, st.symType);
+    int status = SetIdentifier(a, st.Label, st.LabelHash, st.LabelValue, velk::Fixed, st.symType);
     if (status == 4) Error(a, 17);
     else if (status == 18) Error(a, 18);
 }

@@ -18,6 +18,7 @@ struct ConditionLevel {
 
 struct StatementState {
     std::string Label;
+    uint32_t LabelHash = 0;  // its symbol-table hash, taken when it was read
     int HasLabel = 0;
     int symType = 0;
     int Cycles = 0;
