@@ -9,7 +9,9 @@ namespace {
 constexpr size_t kBlock = 65536;
 
 // Appends blocks to `out` until the file ends or `limit` bytes are held.
-// True when the file ended within the limit.
+// True when the file ended within the limit. Each block is read into room
+// the string already has, so that a file of known size fills its reserved
+// buffer exactly.
 bool ReadBlocks(InputFile& file, std::string& out, size_t limit) {
     for (;;) {
         size_t held = out.size();
@@ -18,7 +20,16 @@ bool ReadBlocks(InputFile& file, std::string& out, size_t limit) {
             char probe;
             return file.Read(&probe, 1) == 0;
         }
-        size_t want = limit - held < kBlock ? limit - held : kBlock;
+        size_t room = out.capacity() - held;
+        if (room == 0) {
+            // Full: one byte more decides whether the file grows on.
+            char probe;
+            if (file.Read(&probe, 1) == 0) return true;
+            out.push_back(probe);
+            continue;
+        }
+        size_t want = room < kBlock ? room : kBlock;
+        if (want > limit - held) want = limit - held;
         out.resize(held + want);
         size_t n = file.Read(out.data() + held, want);
         out.resize(held + n);
