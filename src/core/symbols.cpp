@@ -59,14 +59,14 @@ std::vector<SymbolRecord*> SortedRecords(Symbols& s, Wanted wanted) {
         if (wanted(r)) order.push_back(&r);
     });
     std::sort(order.begin(), order.end(), [](const SymbolRecord* x, const SymbolRecord* y) {
-        return strcmpxyz(x->name.c_str(), y->name.c_str()) < 0;
+        return strcmpxyz(x->name, y->name) < 0;
     });
     return order;
 }
 
 SymbolRecord& Enter(Symbols& s, std::string_view name, uint32_t hash, int32_t value, int kind, int flags) {
     SymbolRecord& r = s.records.Add();
-    r.name.assign(name);
+    r.name = s.names.Add(name);
     r.kind = static_cast<uint8_t>(kind);
     r.flags = static_cast<uint8_t>(flags);
     r.value = value;
@@ -81,9 +81,9 @@ bool IsLong(int32_t value) { return (static_cast<uint32_t>(value) & 0xFFFF0000u)
 // value of 2 or 4 bytes. Names longer than a length byte holds are cut.
 void WriteDebugSymbol(OutStream& f, SymbolRecord& r) {
     if (IsLong(r.value)) r.flags |= 0x80;
-    size_t length = std::min<size_t>(r.name.size(), 255);
+    size_t length = std::min<size_t>(std::strlen(r.name), 255);
     f.Put(static_cast<char>(length));
-    f.Write(std::string_view(r.name.data(), length));
+    f.Write(std::string_view(r.name, length));
     f.Put(static_cast<char>(r.flags));
     if (r.flags & 0x80) {
         putl(r.value, f);
@@ -94,7 +94,7 @@ void WriteDebugSymbol(OutStream& f, SymbolRecord& r) {
 
 void ReportUndefined(Assembler& a, const SymbolRecord& r) {
     std::string line = Format("File %s, Line %d : Undefined label %s\n", a.opt.mainFileName.c_str(),
-                              static_cast<int>(r.value), r.name.c_str());
+                              static_cast<int>(r.value), r.name);
     a.Both(line.c_str());
     ++a.diag.NumErrors;
     NewLine(a);
@@ -108,10 +108,10 @@ void ListLine(Assembler& a, const char* text) {
 void PrintSymbolRow(Assembler& a, const SymbolRecord& r) {
     const char* mark = r.kind == Variable ? "   *" : "";
     if (r.value >= -32768 && r.value <= 65535) {
-        a.lst.outFile->Printf("%20s : $%04" PRIx32 "     %10" PRId32 "%s\n", r.name.c_str(),
+        a.lst.outFile->Printf("%20s : $%04" PRIx32 "     %10" PRId32 "%s\n", r.name,
                               static_cast<uint32_t>(r.value) & 0xFFFF, r.value, mark);
     } else {
-        a.lst.outFile->Printf("%20s : $%08" PRIx32 " %10" PRId32 "%s\n", r.name.c_str(),
+        a.lst.outFile->Printf("%20s : $%08" PRIx32 " %10" PRId32 "%s\n", r.name,
                               static_cast<uint32_t>(r.value), r.value, mark);
     }
     NewLine(a);
@@ -132,7 +132,7 @@ void PrintSymbolTable(Assembler& a, const std::vector<SymbolRecord*>& order) {
     ListLine(a, "\n");
     for (const SymbolRecord* r : order) {
         if (r->kind == Macro) {
-            a.lst.outFile->Printf("%20s : <macro>\n", r->name.c_str());
+            a.lst.outFile->Printf("%20s : <macro>\n", r->name);
             NewLine(a);
         } else if (r->kind != Undefined) {
             ++count;

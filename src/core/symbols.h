@@ -16,14 +16,52 @@ class Assembler;
 
 enum SymbolKind : uint8_t { Undefined = 10, Fixed = 11, Variable = 12, Macro = 13 };
 
+// 24 bytes: a large program has hundreds of thousands of these.
 struct SymbolRecord {
-    std::string name;
+    const char* name = "";  // zero-terminated, held by Symbols' name blocks
     uint32_t hash = 0;      // of the name, for the look-up table
-    std::string* macroText = nullptr;  // body of a macro (held by Symbols::macroBodies)
+    int32_t value = 0;
+    uint32_t macroBody = 0;  // 1 + index of a macro's body in Symbols::macroBodies
     uint8_t kind = 0;
     uint8_t flags = 0;
-    int32_t value = 0;
 };
+
+// Zero-terminated copies of the names, taken from blocks that never move.
+class NameStore {
+public:
+    const char* Add(std::string_view name) {
+        const size_t need = name.size() + 1;
+        if (need > kBlock / 4) {
+            // A long name gets a block of its own.
+            blocks_.push_back(std::make_unique<char[]>(need));
+            return Copy(blocks_.back().get(), name);
+        }
+        if (free_ < need) {
+            blocks_.push_back(std::make_unique<char[]>(kBlock));
+            next_ = blocks_.back().get();
+            free_ = kBlock;
+        }
+        char* at = next_;
+        next_ += need;
+        free_ -= need;
+        return Copy(at, name);
+    }
+
+private:
+    static const char* Copy(char* at, std::string_view name) {
+        std::memcpy(at, name.data(), name.size());
+        at[name.size()] = '\0';
+        return at;
+    }
+    static constexpr size_t kBlock = 65536;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    size_t free_ = 0;
+};
+
+inline bool SameName(const SymbolRecord& r, std::string_view name) {
+    return std::memcmp(r.name, name.data(), name.size()) == 0 && r.name[name.size()] == '\0';
+}
 
 // Hash of a name: FNV-1a over its bytes, as the scanner takes it while it
 // reads an identifier.
@@ -58,6 +96,7 @@ private:
 
 struct Symbols {
     RecordStore records;
+    NameStore names;
     // Open addressing over record numbers plus one (0 marks a free slot), a
     // power of two in size; 32-bit entries keep the table small in the cache.
     std::vector<uint32_t> slots;
@@ -66,8 +105,11 @@ struct Symbols {
 
     // The record's macro body, created empty when it has none yet.
     std::string& MacroText(SymbolRecord& r) {
-        if (!r.macroText) r.macroText = &macroBodies.emplace_back();
-        return *r.macroText;
+        if (r.macroBody == 0) {
+            macroBodies.emplace_back();
+            r.macroBody = static_cast<uint32_t>(macroBodies.size());
+        }
+        return macroBodies[r.macroBody - 1];
     }
 
     SymbolRecord* Find(std::string_view name) const { return Find(name, NameHash(name)); }
@@ -76,7 +118,7 @@ struct Symbols {
         const size_t mask = slots.size() - 1;
         for (size_t i = hash & mask; slots[i]; i = (i + 1) & mask) {
             SymbolRecord& r = records.At(slots[i] - 1);
-            if (r.hash == hash && r.name == name) return &r;
+            if (r.hash == hash && SameName(r, name)) return &r;
         }
         return nullptr;
     }
