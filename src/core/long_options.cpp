@@ -32,6 +32,7 @@ struct LongOption {
 constexpr LongOption kLongOptions[] = {
     {"--limit-expansion-lines=",
      [](Options& o, const char* value) { return ParseCount(value, o.expansionLineLimit); }},
+    {"--limit-placed-bytes=", [](Options& o, const char* value) { return ParseCount(value, o.placedByteLimit); }},
 };
 
 }  // namespace

@@ -92,6 +92,7 @@ int LastUsed(Assembler& a, int from, int end) {
 
 int EmitB(Assembler& a, int value) {
     MemoryImage& m = a.mem;
+    ++m.placed;
     if (m.CurrSegment != kBss) {
         uint32_t address = static_cast<uint32_t>(m.LocationCounter) + static_cast<uint32_t>(m.ByteCount);
         if (a.Pass == 0 && Used(m, address)) m.Overwrite = 24;

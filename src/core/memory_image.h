@@ -26,6 +26,9 @@ struct MemoryImage {
     int32_t CodeLocation = 0, DataLocation = 0, BSSLocation = 0;
     int32_t Overwrite = 0;
     int32_t MemSize = 0;
+    // Bytes placed in this pass (a correct program places at most 65,536);
+    // past the run's bound the pass is cut short.
+    uint64_t placed = 0;
 };
 
 int Startup(Assembler& a, int filler);

@@ -32,6 +32,8 @@ struct Options {
     // --limit-expansion-lines: lines macro expansions and included files may
     // deliver in one pass.
     uint64_t expansionLineLimit = 10'000'000;
+    // --limit-placed-bytes: bytes one pass may place (256 times the image).
+    uint64_t placedByteLimit = uint64_t{256} * 65536;
     std::string mainFileName;      // as shown and used to derive names
     std::string sourceName;        // as the source file is opened
     std::string listFileName;

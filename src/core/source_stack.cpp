@@ -104,14 +104,12 @@ void AbandonChain(Assembler& a) {
     if (a.st.ConditionSP > level) a.st.ConditionSP = level;
 }
 
-// Ends the pass when expansions and includes have delivered more lines than
-// the run allows: one report, then the input ends.
-int CutPass(Assembler& a) {
+// Ends the pass when it does more work than the run allows: one report on
+// the line at hand, then the input ends.
+int CutPass(Assembler& a, const std::string& text) {
     SourceStack& s = a.src;
     ++a.diag.NumErrors;
     i80::DiscardLine(a);
-    const std::string text = Format("Expansion limit reached: %llu lines from macros and includes in one pass",
-                                    static_cast<unsigned long long>(a.opt.expansionLineLimit));
     Warning(a, text.c_str());
     while (s.FSP >= 0) PopEntry(a);
     s.FileCount = 0;
@@ -119,6 +117,19 @@ int CutPass(Assembler& a) {
     a.st.ConditionSP = 0;
     a.st.NestedIfs = 0;
     return -1;
+}
+
+// Macro expansions and included files have delivered more lines than the
+// run allows.
+int TooManyLines(Assembler& a) {
+    return CutPass(a, Format("Expansion limit reached: %llu lines from macros and includes in one pass",
+                             static_cast<unsigned long long>(a.opt.expansionLineLimit)));
+}
+
+// The statement just done placed the pass's bytes beyond the run's bound.
+int TooManyBytes(Assembler& a) {
+    return CutPass(a, Format("Expansion limit reached: %llu bytes placed in one pass",
+                             static_cast<unsigned long long>(a.opt.placedByteLimit)));
 }
 
 }  // namespace
@@ -173,6 +184,7 @@ void PopEntry(Assembler& a) {
 int ReadLine(Assembler& a) {
     SourceStack& s = a.src;
     if (s.abandonChain) AbandonChain(a);
+    if (a.mem.placed > a.opt.placedByteLimit && s.FSP >= 0) return TooManyBytes(a);
     for (;;) {
         if (s.FSP < 0) return 1;
         if (Top(a).IsMacro()) {
@@ -181,7 +193,7 @@ int ReadLine(Assembler& a) {
             const int depth = s.FSP;
             s.lineKey = nullptr;
             int rc = ReadMacroLine(a);
-            if (rc == 0 && s.FSP == depth && ++s.expansionLines > a.opt.expansionLineLimit) return CutPass(a);
+            if (rc == 0 && s.FSP == depth && ++s.expansionLines > a.opt.expansionLineLimit) return TooManyLines(a);
             if (rc == 0 && a.opt.Listing > 0) s.NeedListing = 1;
             return rc;
         }
@@ -212,7 +224,7 @@ int ReadLine(Assembler& a) {
                 }
             }
         }
-        if (s.FSP > 0 && ++s.expansionLines > a.opt.expansionLineLimit) return CutPass(a);
+        if (s.FSP > 0 && ++s.expansionLines > a.opt.expansionLineLimit) return TooManyLines(a);
         if (a.opt.Listing > 0) s.NeedListing = 1;
         if (!Top(a).IsMacro()) Progress(a, Top(a));
         return 0;

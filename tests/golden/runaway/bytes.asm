@@ -1,0 +1,6 @@
+fill macro
+ nop 30000
+ endm
+ fill
+ fill
+ fill
