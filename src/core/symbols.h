@@ -6,6 +6,8 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +35,11 @@ public:
         const size_t need = name.size() + 1;
         if (need > kBlock / 4) {
             // A long name gets a block of its own.
-            blocks_.push_back(std::make_unique<char[]>(need));
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
             return Copy(blocks_.back().get(), name);
         }
         if (free_ < need) {
-            blocks_.push_back(std::make_unique<char[]>(kBlock));
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
             next_ = blocks_.back().get();
             free_ = kBlock;
         }
@@ -72,25 +74,32 @@ inline uint32_t NameHash(std::string_view name) {
 }
 
 // Records taken from blocks allocated at once: their addresses never change,
-// and a definition costs no allocation of its own.
+// and a definition costs no allocation of its own. A block's memory is
+// touched only as its records are taken, so a small program pays for few.
 class RecordStore {
 public:
     SymbolRecord& Add() {
-        if (used_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<SymbolRecord[]>(kBlock));
-        SymbolRecord& r = blocks_[used_ / kBlock][used_ % kBlock];
+        if (used_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kBlock));
+        SymbolRecord* r = new (&blocks_[used_ / kBlock][used_ % kBlock]) SymbolRecord{};
         ++used_;
-        return r;
+        return *r;
     }
     size_t size() const { return used_; }
-    SymbolRecord& At(size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    SymbolRecord& At(size_t i) const {
+        return *std::launder(reinterpret_cast<SymbolRecord*>(&blocks_[i / kBlock][i % kBlock]));
+    }
     template <typename Visit>
     void ForEach(Visit visit) {
-        for (size_t i = 0; i < used_; ++i) visit(blocks_[i / kBlock][i % kBlock]);
+        for (size_t i = 0; i < used_; ++i) visit(At(i));
     }
 
 private:
+    static_assert(std::is_trivially_destructible_v<SymbolRecord>);
+    struct Slot {
+        alignas(SymbolRecord) unsigned char bytes[sizeof(SymbolRecord)];
+    };
     static constexpr size_t kBlock = 1024;
-    std::vector<std::unique_ptr<SymbolRecord[]>> blocks_;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
     size_t used_ = 0;
 };
 
