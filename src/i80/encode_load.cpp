@@ -205,6 +205,7 @@ int LoadPairPair(Assembler& a) {
 }  // namespace
 
 void WarnNop(Assembler& a) {
+    a.st.warns = true;  // pass 2 must assemble the line itself to warn
     if (a.Pass == 1 && !a.opt.Quiet && !a.opt.noWarning) Warning(a, "Probably unintended NOP");
 }
 

@@ -5,6 +5,8 @@
 #include "core/assembler.h"
 #include "core/directives.h"
 #include "core/macros.h"
+#include "core/memory_image.h"
+#include "i80/encoders.h"
 #include "i80/keywords.h"
 #include "i80/tokens.h"
 
@@ -34,6 +36,7 @@ void ResetStatement(Assembler& a) {
     a.st.Label.clear();
     a.sym.specialIfMode = false;
     a.scan.impure = false;
+    a.st.warns = false;
 }
 
 bool IsEquate(const KeywordRow* row) { return row->handler == Equate && row->classToken == T_expression; }
@@ -47,6 +50,49 @@ void RememberEquate(Assembler& a) {
     st.knownEquateValues.push_back(a.vs.Top().value);
 }
 
+// Instructions and data lists, whose only effect is the bytes they place.
+bool PlacesBytesOnly(const KeywordRow* row) {
+    return (row->cyclesZ80 != 0 && row->handler != Set) || row->handler == ByteList || row->handler == WordList;
+}
+
+// The scanner as the parse of the whole line leaves it.
+void AtLineEnd(Assembler& a) {
+    a.scan.Feed = 0;
+    a.scan.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
+    a.scan.StateMachine = 1;
+    a.scan.lastToken = T_newline;
+}
+
+// Pass 1: remembers the bytes of a statement made from numbers and fixed
+// symbols only, where it stands.
+void RememberCode(Assembler& a) {
+    StatementState& st = a.st;
+    const MemoryImage& m = a.mem;
+    if (a.scan.impure || st.warns || !a.src.lineKey || m.CurrSegment == 2 || m.ByteCount > 0xFFFF) return;
+    st.knownCode.push_back({a.src.lineKey, m.LocationCounter, m.MemSize, static_cast<uint32_t>(st.knownCodeBytes.size()),
+                            static_cast<uint16_t>(m.ByteCount), static_cast<int16_t>(st.Cycles),
+                            static_cast<int8_t>(a.vs.Marker), static_cast<int8_t>(st.ConditionCode)});
+    for (int i = 0; i < m.ByteCount; ++i)
+        st.knownCodeBytes.push_back(static_cast<uint8_t>(GetByte(a, m.LocationCounter + i)));
+}
+
+// Pass 2: places the bytes pass 1 made for this line where it stood then.
+bool RecallCode(Assembler& a) {
+    StatementState& st = a.st;
+    const size_t next = st.knownCodeNext;
+    if (!a.src.lineKey || next >= st.knownCode.size() || st.knownCode[next].line != a.src.lineKey) return false;
+    st.knownCodeNext = next + 1;
+    const StatementState::KnownCode& k = st.knownCode[next];
+    // Where the line stands otherwise than in pass 1, it is assembled anew.
+    if (k.location != a.mem.LocationCounter || k.memSize != a.mem.MemSize || a.mem.CurrSegment == 2) return false;
+    AtLineEnd(a);
+    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[k.firstByte + i]);
+    st.Cycles = k.cycles;
+    a.vs.Marker = k.marker;
+    st.ConditionCode = k.conditionCode;
+    return true;
+}
+
 // Pass 2: the value pass 1 found for this equate line, pushed as the parse
 // would push it, with the scanner at the line end as the parse leaves it.
 bool RecallEquate(Assembler& a) {
@@ -55,13 +101,10 @@ bool RecallEquate(Assembler& a) {
     if (!a.src.lineKey || next >= st.knownEquateLines.size() || st.knownEquateLines[next] != a.src.lineKey)
         return false;
     st.knownEquateNext = next + 1;
-    a.scan.Feed = 0;
     a.vs.Clear();
     Push(a, KNumber, st.knownEquateValues[next]);
     a.vs.Marker = 0;
-    a.scan.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
-    a.scan.StateMachine = 1;
-    a.scan.lastToken = T_newline;
+    AtLineEnd(a);
     return true;
 }
 
@@ -109,6 +152,8 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     }
     st.Cycles = a.opt.ExtInstr >= 2 ? row->cyclesZ80 : row->cycles8080;
     const bool equate = IsEquate(row) && !a.scan.StructBusy;
+    const bool code = !a.scan.StructBusy && PlacesBytesOnly(row);
+    if (code && a.Pass == 1 && RecallCode(a)) return Next::Define;
     if (equate && a.Pass == 1 && RecallEquate(a)) {
         // parsed in pass 1
     } else if (row->classToken != 0 && Parser(a) != 0) {
@@ -127,6 +172,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         if (rc != a.mem.Overwrite) Error(a, rc);
     }
     if (a.mem.Overwrite != 0) Error(a, a.mem.Overwrite);
+    else if (rc == 0 && code && a.Pass == 0) RememberCode(a);
     return Next::Define;
 }
 

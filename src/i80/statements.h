@@ -34,6 +34,22 @@ struct StatementState {
     std::vector<const char*> knownEquateLines;
     std::vector<int32_t> knownEquateValues;
     size_t knownEquateNext = 0;
+    // Likewise instructions and data lines whose bytes pass 1 made from
+    // numbers and fixed symbols alone: pass 2 places the same bytes.
+    struct KnownCode {
+        const char* line;
+        int32_t location;
+        int32_t memSize;  // the memory size then: a later memsize holds in pass 2
+        uint32_t firstByte;  // in knownCodeBytes
+        uint16_t count;
+        int16_t cycles;
+        int8_t marker;         // operand state the statement leaves behind
+        int8_t conditionCode;
+    };
+    std::vector<KnownCode> knownCode;
+    std::vector<uint8_t> knownCodeBytes;
+    size_t knownCodeNext = 0;
+    bool warns = false;  // the statement warns in pass 2
 };
 
 void QuickParser(Assembler& a);
