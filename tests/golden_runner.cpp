@@ -113,7 +113,7 @@ std::string Lower(std::string s) {
 
 // Runs the case with one profile and compares the expectations whose names
 // are `stem` + extension (stem is NAME, or NAME.dos for velk-dos).
-void RunCase(const Case& c, const velk::Profile& profile, const std::string& stem) {
+std::vector<std::string> CaseArgs(const Case& c) {
     fs::path base = c.dir / c.name;
     std::vector<std::string> args{c.name + ".asm"};
     if (fs::exists(base.string() + ".args")) {
@@ -121,7 +121,11 @@ void RunCase(const Case& c, const velk::Profile& profile, const std::string& ste
         first = first.substr(0, first.find('\n'));
         args = SplitArgs(first);
     }
-    auto r = velk::test::RunInMemory(args, GroupFiles(c.dir), profile);
+    return args;
+}
+
+void RunCase(const Case& c, const velk::Profile& profile, const std::string& stem) {
+    auto r = velk::test::RunInMemory(CaseArgs(c), GroupFiles(c.dir), profile);
     const std::string want = (c.dir / stem).string();
     int wantExit = 0;
     if (fs::exists(want + ".exit")) wantExit = std::stoi(ReadFile(want + ".exit"));
@@ -156,6 +160,25 @@ TEST_P(Golden, Matches) {
     const bool dosOnly = fs::exists((c.dir / c.name).string() + ".dos");
     RunCase(c, dosOnly ? velk::kVelkDosProfile : velk::kVelkProfile, c.name);
     if (!dosOnly && HasDosExpectations(c)) RunCase(c, velk::kVelkDosProfile, c.name + ".dos");
+}
+
+// Pass 2 takes over what pass 1 found for lines whose outcome cannot change;
+// assembling every line anew must give the very same run.
+TEST_P(Golden, SameWhenPass2AssemblesEveryLine) {
+    const Case& c = GetParam();
+    const std::vector<std::string> args = CaseArgs(c);
+    std::vector<std::string> full{"--pass2-reuse=no"};
+    full.insert(full.end(), args.begin(), args.end());
+    for (const velk::Profile* profile : {&velk::kVelkProfile, &velk::kVelkDosProfile}) {
+        auto reused = velk::test::RunInMemory(args, GroupFiles(c.dir), *profile);
+        auto anew = velk::test::RunInMemory(full, GroupFiles(c.dir), *profile);
+        // Cases of the option parser (usage, help, refusals) assemble nothing.
+        if (reused.out.find("Usage:") != std::string::npos) continue;
+        EXPECT_EQ(reused.exitCode, anew.exitCode);
+        EXPECT_EQ(reused.out, anew.out);
+        EXPECT_EQ(reused.err, anew.err);
+        EXPECT_TRUE(reused.files == anew.files) << "files differ";
+    }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {

@@ -24,6 +24,14 @@ bool ParseCount(const char* text, uint64_t& value) {
     return true;
 }
 
+// "yes" or "no".
+bool ParseSwitch(const char* text, bool& value) {
+    if (std::strcmp(text, "yes") == 0) value = true;
+    else if (std::strcmp(text, "no") == 0) value = false;
+    else return false;
+    return true;
+}
+
 struct LongOption {
     const char* name;  // with the "=" that introduces the value
     bool (*set)(Options&, const char* value);
@@ -33,6 +41,7 @@ constexpr LongOption kLongOptions[] = {
     {"--limit-expansion-lines=",
      [](Options& o, const char* value) { return ParseCount(value, o.expansionLineLimit); }},
     {"--limit-placed-bytes=", [](Options& o, const char* value) { return ParseCount(value, o.placedByteLimit); }},
+    {"--pass2-reuse=", [](Options& o, const char* value) { return ParseSwitch(value, o.pass2Reuse); }},
 };
 
 }  // namespace

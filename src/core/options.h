@@ -32,6 +32,9 @@ struct Options {
     // --limit-expansion-lines: lines macro expansions and included files may
     // deliver in one pass.
     uint64_t expansionLineLimit = 10'000'000;
+    // --pass2-reuse=no: pass 2 assembles every line anew instead of taking
+    // what pass 1 found for lines whose outcome cannot change (a check).
+    bool pass2Reuse = true;
     // --limit-placed-bytes: bytes one pass may place (256 times the image).
     uint64_t placedByteLimit = uint64_t{256} * 65536;
     std::string mainFileName;      // as shown and used to derive names

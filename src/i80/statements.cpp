@@ -153,8 +153,9 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     st.Cycles = a.opt.ExtInstr >= 2 ? row->cyclesZ80 : row->cycles8080;
     const bool equate = IsEquate(row) && !a.scan.StructBusy;
     const bool code = !a.scan.StructBusy && PlacesBytesOnly(row);
-    if (code && a.Pass == 1 && RecallCode(a)) return Next::Define;
-    if (equate && a.Pass == 1 && RecallEquate(a)) {
+    const bool reuse = a.Pass == 1 && a.opt.pass2Reuse;
+    if (code && reuse && RecallCode(a)) return Next::Define;
+    if (equate && reuse && RecallEquate(a)) {
         // parsed in pass 1
     } else if (row->classToken != 0 && Parser(a) != 0) {
         // A failed structure block ends structure mode, so that the
