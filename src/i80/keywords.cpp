@@ -179,14 +179,18 @@ const KeywordRow* FindKeyword(Assembler& a, const char* word) {
 }
 
 const KeywordRow* FindScannedKeyword(Assembler& a) {
+    const ScannerState& s = a.scan;
     unsigned hash;
-    if (!KeywordHash(a, 7, hash)) return nullptr;
-    const char* word = a.scan.Identifier;
+    if (!KeywordHash(s, a.opt.ignoreCase, 7, hash)) return nullptr;
+    const char* word = s.Identifier;
+    const size_t length = s.IdentifierLength;
     unsigned first = static_cast<unsigned char>(word[0]) | 0x20u;
-    if (first < 'a' || first > 'z' || !(kFirstLetters[a.scan.IdentifierLength] >> (first - 'a') & 1)) return nullptr;
+    if (first < 'a' || first > 'z' || !(kFirstLetters[length] >> (first - 'a') & 1)) return nullptr;
     const bool fold = a.opt.ignoreCase;
-    int i = FindHashedName(kRowSlots, word, hash, RowName,
-                           [fold](const char* x, const char* y) { return CompareFunction(fold, x, y) == 0; });
+    int i = FindHashedName(kRowSlots, word, hash, RowName, [fold, length](const char* x, const char* y) {
+        if (fold) return CompareFunction(true, x, y) == 0;
+        return std::strncmp(x, y, length) == 0 && y[length] == '\0';
+    });
     return i < 0 ? nullptr : &LookupTable[i];
 }
 

@@ -137,7 +137,7 @@ constexpr auto kKeywordSlots = MakeNameSlots<128>(LastKeyword - FirstKeyword + 1
 // operand keyword, or 0. No such keyword is longer than six characters.
 int FindScannerKeyword(const Assembler& a) {
     unsigned hash;
-    if (!KeywordHash(a, 6, hash)) return 0;
+    if (!KeywordHash(a.scan, a.opt.ignoreCase, 6, hash)) return 0;
     const bool ignoreCase = a.opt.ignoreCase;
     int i = FindHashedName(kKeywordSlots, a.scan.Identifier, hash, KeywordName, [ignoreCase](const char* x, const char* y) {
         return CompareFunction(ignoreCase, x, y) == 0;
@@ -384,19 +384,7 @@ int Scanner(Assembler& a, int raw) {
     return t;
 }
 
-bool KeywordHash(const Assembler& a, size_t maxLength, unsigned& hash) {
-    const ScannerState& s = a.scan;
-    if (s.IdentifierLength > maxLength) return false;
-    if (!s.IdentifierUpper) {
-        hash = s.IdentifierHash;
-        return true;
-    }
-    // Keywords are written in lower case: with case significant, a word
-    // with an upper-case letter is none.
-    if (!a.opt.ignoreCase) return false;
-    hash = HashFolded(s.Identifier, s.IdentifierLength);
-    return true;
-}
+unsigned FoldedIdentifierHash(const ScannerState& s) { return HashFolded(s.Identifier, s.IdentifierLength); }
 
 void DiscardLine(Assembler& a) {
     a.scan.input = kEmpty;

@@ -34,9 +34,23 @@ struct ScannerState {
 
 // raw = 1: identifiers are returned without a symbol look-up.
 int Scanner(Assembler& a, int raw);
+// The folded hash of a word with upper-case letters (the rare case).
+unsigned FoldedIdentifierHash(const ScannerState& s);
+
 // The folded hash of the latest identifier for a keyword look-up; false when
 // it cannot be a keyword (upper case where case counts, or too long).
-bool KeywordHash(const Assembler& a, size_t maxLength, unsigned& hash);
+inline bool KeywordHash(const ScannerState& s, bool ignoreCase, size_t maxLength, unsigned& hash) {
+    if (s.IdentifierLength > maxLength) return false;
+    if (!s.IdentifierUpper) {
+        hash = s.IdentifierHash;
+        return true;
+    }
+    // Keywords are written in lower case: with case significant, a word
+    // with an upper-case letter is none.
+    if (!ignoreCase) return false;
+    hash = FoldedIdentifierHash(s);
+    return true;
+}
 // Drops the rest of the current line.
 void DiscardLine(Assembler& a);
 
