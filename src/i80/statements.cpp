@@ -154,7 +154,10 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     const bool equate = IsEquate(row) && !a.scan.StructBusy;
     const bool code = !a.scan.StructBusy && PlacesBytesOnly(row);
     const bool reuse = a.Pass == 1 && a.opt.pass2Reuse;
-    if (code && reuse && RecallCode(a)) return Next::Define;
+    if (code && reuse && RecallCode(a)) {
+        FinishLine(a);
+        return Next::Define;
+    }
     if (equate && reuse && RecallEquate(a)) {
         // parsed in pass 1
     } else if (row->classToken != 0 && Parser(a) != 0) {
@@ -174,6 +177,9 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     }
     if (a.mem.Overwrite != 0) Error(a, a.mem.Overwrite);
     else if (rc == 0 && code && a.Pass == 0) RememberCode(a);
+    // The parse has read the line end: the next token comes from the next
+    // line, with no empty statement in between.
+    FinishLine(a);
     return Next::Define;
 }
 
