@@ -164,6 +164,23 @@ std::string_view Argument(std::string_view args, int k) {
     return args.substr(0, args.find(kSeparator));
 }
 
+// The expansion number in decimal with at least four digits (the mark `\?`),
+// written at the end of `buffer`.
+std::string_view ExpansionNumber(int32_t n, char (&buffer)[16]) {
+    const bool negative = n < 0;
+    uint32_t v = negative ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    int digits = 0;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+        ++digits;
+    } while (v != 0 || digits < (negative ? 3 : 4));
+    if (negative) *--p = '-';
+    return std::string_view(p, static_cast<size_t>(end - p));
+}
+
 // Writes the text of the mark `\d` into the line at `len`. False when it does
 // not fit in the rest of the line: the line ends before the mark, and the
 // next line starts with it.
@@ -171,8 +188,7 @@ bool Substitute(const SourceEntry& e, char d, char* out, size_t& len) {
     char number[16];
     std::string_view text;
     if (d == '?') {
-        int n = std::snprintf(number, sizeof number, "%04d", static_cast<int>(e.start));
-        text = std::string_view(number, n > 0 ? static_cast<size_t>(n) : 0);
+        text = ExpansionNumber(e.start, number);
     } else if (d == '0') {
         number[0] = static_cast<char>('0' + ArgumentCount(e.args));
         text = std::string_view(number, 1);

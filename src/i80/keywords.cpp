@@ -189,7 +189,9 @@ const KeywordRow* FindScannedKeyword(Assembler& a) {
     const bool fold = a.opt.ignoreCase;
     int i = FindHashedName(kRowSlots, word, hash, RowName, [fold, length](const char* x, const char* y) {
         if (fold) return CompareFunction(true, x, y) == 0;
-        return std::strncmp(x, y, length) == 0 && y[length] == '\0';
+        size_t i = 0;
+        while (i < length && x[i] == y[i]) ++i;  // stops at the end of a shorter name
+        return i == length && y[length] == '\0';
     });
     return i < 0 ? nullptr : &LookupTable[i];
 }
