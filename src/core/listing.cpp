@@ -58,6 +58,16 @@ void CutSourceLine(Assembler& a) {
 char* PutCycles(char* p, int cycles) {
     if (cycles == 0) return PutText(p, "     ", 5);
     if (cycles == 99) return PutText(p, " [  ]", 5);
+    if (cycles > 0 && cycles < 99) {
+        // " [%2d]" without the formatting machinery: every listed
+        // instruction line has one.
+        *p++ = ' ';
+        *p++ = '[';
+        *p++ = cycles >= 10 ? static_cast<char>('0' + cycles / 10) : ' ';
+        *p++ = static_cast<char>('0' + cycles % 10);
+        *p++ = ']';
+        return p;
+    }
     char field[24];
     int n = std::snprintf(field, sizeof field, " [%2d]", cycles);
     return PutText(p, field, static_cast<size_t>(n));
