@@ -165,6 +165,7 @@ void Run::ResetPass() {
     a_.mem.LocationCounter = 0;
     a_.src.macroID = 1;
     a_.src.expansionLines = 0;
+    a_.src.includes = 0;
     a_.mem.placed = 0;
     a_.src.abandonChain = false;
     a_.lst.ListBeenOn = 0;

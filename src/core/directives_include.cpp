@@ -202,6 +202,9 @@ int Include(Assembler& a, int) {
         name = std::move(a.vs.Top().text);
         Pop(a);
     }
+    // Past the run's bound the include is not carried out; the pass ends
+    // before the next line.
+    if (++a.src.includes > a.opt.includeLimit) return 0;
     std::string path;
     if (!FindInclude(a, name, path)) return kNotFound;
     // velk-dos knows a file by its lower-case name: that is the name it shows
@@ -234,7 +237,9 @@ int IncludeRecords(Assembler& a, const std::string& path) {
     int lineCount = 0;
     // Reading stops once the allowance is spent: later records could place
     // nothing.
-    while (reader.allowance > 0 && lines.Next(text)) {
+    // Each record line counts toward the lines includes may deliver.
+    while (reader.allowance > 0 && a.src.expansionLines <= a.opt.expansionLineLimit && lines.Next(text)) {
+        ++a.src.expansionLines;
         std::string_view line(text);
         if (line.back() == '\n') line.remove_suffix(1);
         ShowProgress(a, ++lineCount);

@@ -41,6 +41,7 @@ constexpr LongOption kLongOptions[] = {
     {"--limit-expansion-lines=",
      [](Options& o, const char* value) { return ParseCount(value, o.expansionLineLimit); }},
     {"--limit-placed-bytes=", [](Options& o, const char* value) { return ParseCount(value, o.placedByteLimit); }},
+    {"--limit-includes=", [](Options& o, const char* value) { return ParseCount(value, o.includeLimit); }},
     {"--pass2-reuse=", [](Options& o, const char* value) { return ParseSwitch(value, o.pass2Reuse); }},
 };
 

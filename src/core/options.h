@@ -32,6 +32,8 @@ struct Options {
     // --limit-expansion-lines: lines macro expansions and included files may
     // deliver in one pass.
     uint64_t expansionLineLimit = 10'000'000;
+    // --limit-includes: include directives one pass may carry out.
+    uint64_t includeLimit = 100'000;
     // --pass2-reuse=no: pass 2 assembles every line anew instead of taking
     // what pass 1 found for lines whose outcome cannot change (a check).
     bool pass2Reuse = true;

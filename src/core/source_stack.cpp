@@ -126,6 +126,12 @@ int TooManyLines(Assembler& a) {
                              static_cast<unsigned long long>(a.opt.expansionLineLimit)));
 }
 
+// The statement just done was one include more than the run allows.
+int TooManyIncludes(Assembler& a) {
+    return CutPass(a, Format("Expansion limit reached: %llu includes in one pass",
+                             static_cast<unsigned long long>(a.opt.includeLimit)));
+}
+
 // The statement just done placed the pass's bytes beyond the run's bound.
 int TooManyBytes(Assembler& a) {
     return CutPass(a, Format("Expansion limit reached: %llu bytes placed in one pass",
@@ -184,7 +190,12 @@ void PopEntry(Assembler& a) {
 int ReadLine(Assembler& a) {
     SourceStack& s = a.src;
     if (s.abandonChain) AbandonChain(a);
-    if (a.mem.placed > a.opt.placedByteLimit && s.FSP >= 0) return TooManyBytes(a);
+    // Bounds that the statement just done may have crossed.
+    if (s.FSP >= 0) {
+        if (a.mem.placed > a.opt.placedByteLimit) return TooManyBytes(a);
+        if (s.includes > a.opt.includeLimit) return TooManyIncludes(a);
+        if (s.expansionLines > a.opt.expansionLineLimit) return TooManyLines(a);
+    }
     for (;;) {
         if (s.FSP < 0) return 1;
         if (Top(a).IsMacro()) {

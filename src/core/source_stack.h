@@ -47,7 +47,8 @@ struct SourceStack {
     bool abandonChain = false;
     // Lines delivered in this pass by macro expansions and included files;
     // past the run's bound the pass is cut short.
-    uint64_t expansionLines = 0;
+    uint64_t expansionLines = 0;  // record-file lines count as well
+    uint64_t includes = 0;        // include directives carried out
     bool cutShort = false;
     // Every source file is read once per run; both passes (and repeated
     // includes) share its contents.

@@ -1,18 +1,424 @@
-// libFuzzer entry: assembles the input as a source over the in-memory file
-// system, with a listing, symbol table, usage map and debug file, at the
-// Z80 level with index-byte registers. Build with -DVELK_FUZZ=ON and clang.
+// libFuzzer entry: one input is one run of the assembler over the in-memory
+// file system. The first kHeaderSize bytes choose the program and the command
+// line; the rest is the main source f.asm up to its first NUL byte, and what
+// follows that NUL is the source include file inc.asm. A binary (d.bin), an
+// S-record (d.s19) and an Intel-hex file (d.hex) are made from the input too,
+// so `include "inc.asm"`, `include "d.bin"`, `include "d.s19"` and
+// `include "d.hex"` reach all four readers (upper-case names as well under
+// velk-dos, which picks the reader from the lower-case name); a data file
+// exists when the input holds its extension.
+//
+// Header bytes (missing ones read as 0):
+//   0  bits 0-2 level: none, -x0 .. -x5, -x; bits 3-4 output: binary, -s,
+//      -s2, -onul; bit 5 velk-dos; bit 6 -v; bit 7 -q
+//   1  -i -n -z -p -m -c -l -t (bit 0 .. bit 7)
+//   2  bit 0 -u; bit 1 -g; bit 2 +q; bit 3 -D and -DSIZE=010;
+//      bits 4-5 page length: default, -h0, -h7, -h90;
+//      bits 6-7 width: default, -w60, -w, -w200
+//   3  bits 0-1 source named f.asm, f (extension search), F.ASM, sub/f.asm;
+//      bit 2 include files only under lib/, found through -Inone;lib;
+//      bit 3 INCLUDE=lib in the environment; bits 4-6: 0-2 nothing more,
+//      3 the first line of the source is taken off it and gives more
+//      arguments (blank separated, 16 at most), 4 the listing
+//      cannot be created, 5 the output file fills up, 6 the listing and the
+//      debug file fill up, 7 listing to standard output (-l-);
+//      bit 7 f.asm and inc.asm read as pipes (no known size)
+//   4  record damage: bits 0-2 kind (0-1 none, 2 lines to skip, 3 an overlong
+//      line, 4 checksum, 5 count, 6 a bad character, 7 truncation);
+//      bits 3-7 the record damaged
+//   5  records: bits 0-3 count - 1; bit 4 640 records (with 32 bytes or
+//      more each, past the 16 KiB include allowance); bits 5-6 data bytes
+//      per record: 32 (as our writers), 1..56 from the data, 56, 16;
+//      bit 7 CR LF line ends
+//   6  record addresses: bits 0-1 rising, rising with gaps, falling, rising
+//      across 0xFFFF; bits 2-7 the first address / 1024
+//   7  d.bin: bits 0-3 start (sixteenths of the source text), bits 4-6
+//      length (eighths), bit 7 repeated to 20,000 bytes
+// The command line is the header's options, the input's own arguments, then
+// --limit-expansion-lines=100000 --limit-placed-bytes=1048576 (so that the
+// input cannot lift them) and the source name.
+//
+// Build and run (clang and libFuzzer; the corpus and dictionary are kept in
+// tests/fuzz, new inputs go to the scratch directory named first):
+//   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release
+//         -DVELK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+//   cmake --build build/fuzz --target velk_fuzz velk_fuzz_cover
+//   mkdir -p /tmp/velk-fuzz-new
+//   build/fuzz/tests/velk_fuzz -dict=tests/fuzz/velk.dict -max_len=4096
+//         -timeout=1 -rss_limit_mb=2048 -entropic_scale_per_exec_time=1
+//         -jobs=8 -workers=8 /tmp/velk-fuzz-new tests/fuzz/corpus
+// With sanitizers: -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_SANITIZE=ON in
+// build/fuzz-asan. tests/fuzz/campaign.sh runs whole campaigns, reports
+// their figures and picks the corpus to keep (velk_fuzz_cover). Without
+// libFuzzer, velk_fuzz_replay runs inputs through this entry; the CTest
+// fuzz_corpus replays tests/fuzz/corpus in every build.
+//
+// VELK_FUZZ_SHOW=1 in the environment prints each run (command line, exit
+// code, standard output, files). A run that ends with an exit code no input
+// can cause (1: our options were refused), or with files that contradict
+// its exit code, aborts: the fuzzer reports it like a crash.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/assembler.h"
+#include "core/text_case.h"
+
+namespace {
+
+// Bounds what macro expansions and included files deliver per pass, so that
+// sources that expand without end finish quickly. Both bounds are given
+// after the input's own arguments (header byte 3), so that they hold.
+constexpr bool kLimitExpansion = true;
+constexpr const char* kLimitOption = "--limit-expansion-lines=100000";
+// The bytes one pass may place, 16 images instead of the default 256: a
+// fan-out of record includes up to the default takes about a second in the
+// instrumented build, which the fuzzer reports as a hang.
+constexpr const char* kPlacedBytesOption = "--limit-placed-bytes=1048576";
+
+constexpr size_t kHeaderSize = 8;
+
+struct Header {
+    uint8_t b[kHeaderSize] = {};
+    bool Bit(int byte, int bit) const { return (b[byte] >> bit) & 1; }
+    int Field(int byte, int shift, int bits) const { return (b[byte] >> shift) & ((1 << bits) - 1); }
+};
+
+// Endless bytes from a piece of the input (or a fixed pattern when empty).
+class ByteSource {
+public:
+    ByteSource(std::string_view data, size_t start) : data_(data), pos_(data.empty() ? 0 : start % data.size()) {}
+    uint8_t Next() {
+        if (data_.empty()) return static_cast<uint8_t>(0xA5 ^ (pos_++ * 37));
+        uint8_t c = static_cast<uint8_t>(data_[pos_]);
+        pos_ = (pos_ + 1) % data_.size();
+        return c;
+    }
+
+private:
+    std::string_view data_;
+    size_t pos_;
+};
+
+void Hex2(std::string& s, unsigned v) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    s += kDigits[(v >> 4) & 0xF];
+    s += kDigits[v & 0xF];
+}
+
+void Hex4(std::string& s, unsigned v) {
+    Hex2(s, v >> 8);
+    Hex2(s, v);
+}
+
+unsigned AddressSum(unsigned address) { return ((address >> 8) & 0xFF) + (address & 0xFF); }
+
+enum Damage { kExtraLines = 2, kLongLine, kChecksum, kCount, kBadChar, kTruncate };
+
+// One data record with correct count and checksum, as our writers make it.
+std::string DataRecord(bool srec, unsigned address, const std::vector<uint8_t>& data) {
+    std::string line;
+    const unsigned count = static_cast<unsigned>(data.size());
+    unsigned sum;
+    if (srec) {
+        line = "S1";
+        Hex2(line, count + 3);
+        sum = count + 3;
+    } else {
+        line = ":";
+        Hex2(line, count);
+        sum = count;
+    }
+    Hex4(line, address);
+    sum += AddressSum(address);
+    if (!srec) line += "00";
+    for (uint8_t byte : data) {
+        Hex2(line, byte);
+        sum += byte;
+    }
+    Hex2(line, srec ? ~sum & 0xFF : (0x100 - (sum & 0xFF)) & 0xFF);
+    return line;
+}
+
+// Spoils one record line in the way the header asks.
+void Spoil(std::vector<std::string>& lines, size_t victim, int kind, bool srec, ByteSource& bytes) {
+    std::string& line = lines[victim];
+    const uint8_t r = bytes.Next();
+    switch (kind) {
+    case kExtraLines:
+        // Lines the reader skips (now and then a great many, which place no
+        // bytes), and one it refuses (an unknown first character).
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(victim),
+                     {";comment", "", srec ? "S5030001FB" : ":020000040000FA", (r & 1) ? "X" : "S9"});
+        if ((r & 6) == 0) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(victim), 1500, ";");
+        break;
+    case kLongLine:
+        line.append(130 + r % 40, "0123456789ABCDEF"[r & 0xF]);
+        break;
+    case kChecksum: {
+        std::string tail;
+        Hex2(tail, static_cast<unsigned>(std::stoul(line.substr(line.size() - 2), nullptr, 16) + 1 + r % 255));
+        line.replace(line.size() - 2, 2, tail);
+        break;
+    }
+    case kCount: {
+        // Out of range, or in range but not what the line holds.
+        static constexpr unsigned kCounts[] = {0, 1, 3, 57, 60, 255};
+        const size_t at = srec ? 2 : 1;
+        const unsigned held = static_cast<unsigned>(std::stoul(line.substr(at, 2), nullptr, 16));
+        const unsigned count = (r & 8) ? kCounts[r % 6] : held + 1;
+        std::string field;
+        Hex2(field, count);
+        line.replace(at, 2, field);
+        break;
+    }
+    case kBadChar: {
+        static constexpr char kBad[] = " gGxZ:;\t-";
+        size_t at = 1 + r % (line.size() - 1);
+        line[at] = kBad[(r >> 4) % (sizeof kBad - 1)];
+        break;
+    }
+    case kTruncate:
+        line.resize(r % line.size());
+        // The file may end in the middle of the record.
+        if (r & 0x80) lines.resize(victim + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+// An S-record or Intel-hex file of data records made from input bytes, with
+// the header, count, start and end records our writers add.
+std::string MakeRecords(bool srec, const Header& h, std::string_view text, size_t start) {
+    ByteSource bytes(text, start);
+    const int damage = h.Field(4, 0, 3);
+    const bool many = h.Bit(5, 4);
+    const size_t count = many ? 640 : static_cast<size_t>(h.Field(5, 0, 4)) + 1;
+    const size_t victim = static_cast<size_t>(h.Field(4, 3, 5)) % count;
+    const int sizeMode = h.Field(5, 5, 2);
+    const int addressMode = h.Field(6, 0, 2);
+    const unsigned first = addressMode == 3 ? 0xFFE0u : static_cast<unsigned>(h.Field(6, 2, 6)) << 10;
+
+    std::vector<std::string> lines;
+    if (srec) lines.push_back("S00600004844521B");
+    unsigned address = first;
+    std::vector<uint8_t> data;
+    for (size_t i = 0; i < count; ++i) {
+        size_t n = sizeMode == 0 ? 32 : sizeMode == 1 ? 1 + bytes.Next() % 56 : sizeMode == 2 ? 56 : 16;
+        data.clear();
+        for (size_t k = 0; k < n; ++k) data.push_back(bytes.Next());
+        lines.push_back(DataRecord(srec, address & 0xFFFF, data));
+        switch (addressMode) {
+        case 1: address += static_cast<unsigned>(n) + bytes.Next(); break;
+        case 2: address -= static_cast<unsigned>(n) * 2; break;
+        default: address += static_cast<unsigned>(n); break;
+        }
+        address &= 0xFFFF;
+    }
+    std::string end;
+    if (srec) {
+        end = "S503";
+        Hex4(end, static_cast<unsigned>(count));
+        Hex2(end, ~(3 + AddressSum(static_cast<unsigned>(count))) & 0xFF);
+        lines.push_back(end);
+        end = "S903";
+        Hex4(end, first);
+        Hex2(end, ~(3 + AddressSum(first)) & 0xFF);
+    } else {
+        end = ":00";
+        Hex4(end, first);
+        end += "01";
+        Hex2(end, (0x100 - ((1 + AddressSum(first)) & 0xFF)) & 0xFF);
+    }
+    lines.push_back(end);
+    if (damage >= kExtraLines) Spoil(lines, victim + (srec ? 1 : 0), damage, srec, bytes);
+
+    const char* eol = h.Bit(5, 7) ? "\r\n" : "\n";
+    std::string file;
+    for (const std::string& line : lines) file += line + eol;
+    return file;
+}
+
+std::string MakeBinary(const Header& h, std::string_view text) {
+    const size_t size = text.size();
+    const size_t start = static_cast<size_t>(h.Field(7, 0, 4)) * size / 16;
+    const size_t length = (static_cast<size_t>(h.Field(7, 4, 3)) + 1) * size / 8;
+    std::string bin(text.substr(start, length));
+    if (h.Bit(7, 7)) {
+        if (bin.empty()) bin = "\x76";
+        while (bin.size() < 20000) bin += bin;
+    }
+    return bin;
+}
+
+[[noreturn]] void Fail(const char* what, int code, const velk::StringConsole& console) {
+    std::fprintf(stderr, "velk_fuzz: %s (exit code %d)\n--- standard output:\n%s\n", what, code, console.out.c_str());
+    std::abort();
+}
+
+// For looking at one input (VELK_FUZZ_SHOW=1 velk_fuzz_replay input): the
+// command line, the exit code, standard output and every file at the end.
+void Show(bool dos, const std::vector<const char*>& args, int code, const velk::StringConsole& console,
+          const velk::MemoryFileSystem& fs) {
+    std::fprintf(stderr, "%s", dos ? "velk-dos" : "velk");
+    for (const char* arg : args) std::fprintf(stderr, " %s", arg);
+    std::fprintf(stderr, "\nexit code %d\n--- standard output:\n%s--- standard error:\n%s\n", code,
+                 console.out.c_str(), console.err.c_str());
+    for (const auto& [name, contents] : fs.files) {
+        std::fprintf(stderr, "--- %s (%zu bytes)\n", name.c_str(), contents.size());
+        const bool listing = name.size() > 4 && name.compare(name.size() - 4, 4, ".lst") == 0;
+        if (listing) std::fprintf(stderr, "%s\n", contents.c_str());
+    }
+}
+
+// Takes the first line off `text` and splits it at blanks (16 words at most).
+std::vector<std::string> TakeArguments(std::string_view& text) {
+    const size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    std::vector<std::string> words;
+    while (words.size() < 16) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string_view::npos) break;
+        line.remove_prefix(start);
+        const size_t end = std::min(line.find_first_of(" \t\r"), line.size());
+        words.emplace_back(line.substr(0, end));
+        line.remove_prefix(end);
+    }
+    return words;
+}
+
+// The options the header asks for, then the input's own arguments, then the
+// bounds and the source name.
+std::vector<const char*> Arguments(const Header& h, const std::vector<std::string>& more, const char* source) {
+    std::vector<const char*> args;
+    static constexpr const char* kLevels[] = {nullptr, "-x0", "-x1", "-x2", "-x3", "-x4", "-x5", "-x"};
+    static constexpr const char* kFormats[] = {nullptr, "-s", "-s2", "-onul"};
+    static constexpr const char* kFlags[] = {"-i", "-n", "-z", "-p", "-m", "-c", "-l", "-t"};
+    static constexpr const char* kPages[] = {nullptr, "-h0", "-h7", "-h90"};
+    static constexpr const char* kWidths[] = {nullptr, "-w60", "-w", "-w200"};
+    auto add = [&](const char* arg) {
+        if (arg) args.push_back(arg);
+    };
+    add(kLevels[h.Field(0, 0, 3)]);
+    add(kFormats[h.Field(0, 3, 2)]);
+    if (h.Bit(0, 6)) add("-v");
+    if (h.Bit(0, 7)) add("-q");
+    for (int bit = 0; bit < 8; ++bit) {
+        if (h.Bit(1, bit)) add(kFlags[bit]);
+    }
+    if (h.Bit(2, 0)) add("-u");
+    if (h.Bit(2, 1)) add("-g");
+    if (h.Bit(2, 2)) add("+q");
+    if (h.Bit(2, 3)) {
+        add("-D");
+        add("-DSIZE=010");
+    }
+    add(kPages[h.Field(2, 4, 2)]);
+    add(kWidths[h.Field(2, 6, 2)]);
+    if (h.Bit(3, 2)) add("-Inone;lib");
+    if (h.Field(3, 4, 3) == 7) add("-l-");
+    for (const std::string& arg : more) add(arg.c_str());
+    if (kLimitExpansion) add(kLimitOption);
+    add(kPlacedBytesOption);
+    add(source);
+    return args;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Header h;
+    const size_t headerBytes = size < kHeaderSize ? size : kHeaderSize;
+    for (size_t i = 0; i < headerBytes; ++i) h.b[i] = data[i];
+    const std::string_view text(reinterpret_cast<const char*>(data) + headerBytes, size - headerBytes);
+    const size_t split = text.find('\0');
+    std::string_view mainText = text.substr(0, split);
+    const std::string_view incText = split == std::string_view::npos ? std::string_view() : text.substr(split + 1);
+
+    const bool dos = h.Bit(0, 5);
+    const int format = h.Field(0, 3, 2);
+    const int nameMode = h.Field(3, 0, 2);
+    const bool inLib = h.Bit(3, 2);
+    const int fault = h.Field(3, 4, 3);
+    const bool streams = h.Bit(3, 7);
+    const bool moreArguments = fault == 3;
+    const std::vector<std::string> more = moreArguments ? TakeArguments(mainText) : std::vector<std::string>();
+
     velk::MemoryFileSystem fs;
-    fs.files["f.asm"] = std::string(reinterpret_cast<const char*>(data), size);
-    fs.files["inc.asm"] = " db 1\n";
+    static constexpr const char* kSourceNames[] = {"f.asm", "f.asm", "F.ASM", "sub/f.asm"};
+    static constexpr const char* kSourceArgs[] = {"f.asm", "f", "F.ASM", "sub/f.asm"};
+    const std::string source = kSourceNames[nameMode];
+    fs.files[source] = std::string(mainText);
+    if (nameMode == 3) fs.directories["sub"] = true;
+    if (streams) fs.streams[source] = true;
+
+    const std::string dir = inLib ? "lib/" : "";
+    if (inLib) fs.directories["lib"] = true;
+    const size_t dataStart = static_cast<size_t>(h.Field(7, 0, 4)) * text.size() / 16;
+    // A data file is made only when the input names its extension (in any
+    // case), which saves the time of making records no include can reach.
+    const std::string lower = velk::AsciiLower(std::string(text));
+    auto put = [&](const std::string& name, std::string contents) {
+        if (dos) fs.files[dir + velk::AsciiUpper(name)] = contents;
+        fs.files[dir + name] = std::move(contents);
+    };
+    put("inc.asm", std::string(incText));
+    if (lower.find("bin") != std::string::npos) put("d.bin", MakeBinary(h, text));
+    if (lower.find("s19") != std::string::npos) put("d.s19", MakeRecords(true, h, text, dataStart));
+    if (lower.find("hex") != std::string::npos) put("d.hex", MakeRecords(false, h, text, dataStart));
+    if (streams) fs.streams[dir + "inc.asm"] = true;
+    if (h.Bit(3, 3)) fs.env["INCLUDE"] = "lib";
+
+    // The names the run writes, for the faults and the checks below.
+    std::string stem = source.substr(0, source.size() - 4);
+    if (dos) stem = velk::AsciiLower(stem);
+    static constexpr const char* kOutputExtensions[] = {".bin", ".s19", ".hex", ""};
+    const std::string outputName = stem + kOutputExtensions[format];
+    const std::string listName = stem + ".lst";
+    // The debug file is named after the output file (nul.dbg with -onul).
+    const std::string debugName = (format == 3 ? std::string("nul") : stem) + ".dbg";
+    if (fault == 4) fs.unwritable[listName] = true;
+    if (fault == 5) fs.full[outputName] = true;
+    if (fault == 6) fs.full[listName] = fs.full[debugName] = true;
+
+    const std::vector<const char*> args = Arguments(h, more, kSourceArgs[nameMode]);
+    const velk::MemoryFileSystem pristine = fs;
     velk::StringConsole console;
-    const char* args[] = {"-x3", "-l", "-c", "-t", "-u", "-g", "-m", "f.asm"};
-    velk::run(velk::kVelkProfile, args, console, fs);
+    const int code = velk::run(dos ? velk::kVelkDosProfile : velk::kVelkProfile, args, console, fs);
+    if (std::getenv("VELK_FUZZ_SHOW")) Show(dos, args, code, console, fs);
+
+    // Arguments from the input may ask for help, name other files or refuse
+    // to write over the source: then only the exit code is checked.
+    const bool valid = code == 0 || code == 2 || code == 3 || code == 4 || code == 127;
+    if (!valid && !(moreArguments && code == 1)) Fail("unexpected exit code", code, console);
+    if (moreArguments) return 0;
+    // Pass 2 takes over what pass 1 found for lines whose outcome cannot
+    // change: a run that reached pass 2 must be the very same run when pass 2
+    // assembles every line anew.
+    if (code == 0 || console.out.find("in pass 2.") != std::string::npos) {
+        velk::MemoryFileSystem again = pristine;
+        std::vector<const char*> anew{"--pass2-reuse=no"};
+        anew.insert(anew.end(), args.begin(), args.end());
+        velk::StringConsole other;
+        const int otherCode = velk::run(dos ? velk::kVelkDosProfile : velk::kVelkProfile, anew, other, again);
+        if (otherCode != code || other.out != console.out || other.err != console.err || again.files != fs.files)
+            Fail("pass 2 reuse changed the run", code, console);
+    }
+    const bool writable = fault < 4 || fault == 7;
+    if (code == 2 && writable) Fail("a file failed with no fault set", code, console);
+    if (code != 0 && writable && format != 3 && fs.files.count(outputName))
+        Fail("an output file after a failed run", code, console);
+    if (code == 0 && writable) {
+        if (fault != 7 && !fs.files.count(listName)) Fail("no listing after a run without errors", code, console);
+        if ((format == 1 || format == 2) && !fs.files.count(outputName)) Fail("no output file", code, console);
+        if (h.Bit(2, 1) && !fs.files.count(debugName)) Fail("no debug file", code, console);
+    }
     return 0;
 }

@@ -1,0 +1,5 @@
+ include "one.a80"
+ include "one.a80"
+ include "one.a80"
+ include "one.a80"
+ nop

@@ -1,0 +1,2 @@
+ include "comments.hex"
+ nop
