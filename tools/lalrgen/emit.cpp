@@ -16,7 +16,12 @@ std::string Quote(const std::string& text) {
 }
 
 std::string Pair(int a, int b) {
-    return "{" + std::to_string(a) + ", " + std::to_string(b) + "}";
+    std::string text = "{";
+    text += std::to_string(a);
+    text += ", ";
+    text += std::to_string(b);
+    text += '}';
+    return text;
 }
 
 template <typename List>
@@ -28,7 +33,11 @@ void EmitPairs(const char* type, const char* name,
     for (size_t s = 0; s < states.size(); ++s) {
         if ((states[s].*list).empty()) continue;
         out += "    // state " + std::to_string(s) + "\n   ";
-        for (auto [a, b] : states[s].*list) out += " " + Pair(a, b) + ",";
+        for (auto [a, b] : states[s].*list) {
+            out += ' ';
+            out += Pair(a, b);
+            out += ',';
+        }
         out += "\n";
         any = true;
     }
@@ -85,7 +94,11 @@ void EmitNames(const char* name, const std::vector<std::string>& names,
 // and for each state and nonterminal the goto target, or -1.
 void EmitRow(const std::vector<int>& row, size_t label, std::string& out) {
     out += "   ";
-    for (int v : row) out += " " + std::to_string(v) + ",";
+    for (int v : row) {
+        out += ' ';
+        out += std::to_string(v);
+        out += ',';
+    }
     out += "  // " + std::to_string(label) + "\n";
 }
 

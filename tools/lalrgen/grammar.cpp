@@ -20,7 +20,8 @@ std::string Grammar::RuleText(int rule, int dot) const {
     std::string text = nonterminals[r.lhs] + ":";
     for (size_t i = 0; i < r.rhs.size(); ++i) {
         if (static_cast<int>(i) == dot) text += " .";
-        text += " " + SymbolName(r.rhs[i]);
+        text += ' ';
+        text += SymbolName(r.rhs[i]);
     }
     if (dot == static_cast<int>(r.rhs.size())) text += " .";
     if (r.rhs.empty() && dot < 0) text += " %empty";
