@@ -235,9 +235,8 @@ int IncludeRecords(Assembler& a, const std::string& path) {
     RecordReader reader{a};
     std::string text;
     int lineCount = 0;
-    // Reading stops once the allowance is spent: later records could place
-    // nothing.
-    // Each record line counts toward the lines includes may deliver.
+    // Reading stops once the allowance is spent (later records could place
+    // nothing); each record line counts toward the lines includes deliver.
     while (reader.allowance > 0 && a.src.expansionLines <= a.opt.expansionLineLimit && lines.Next(text)) {
         ++a.src.expansionLines;
         std::string_view line(text);

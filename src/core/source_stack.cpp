@@ -105,11 +105,14 @@ void AbandonChain(Assembler& a) {
 }
 
 // Ends the pass when it does more work than the run allows: one report on
-// the line at hand, then the input ends.
-int CutPass(Assembler& a, const std::string& text) {
+// the line at hand ("Expansion limit reached: <limit> <what> in one pass"),
+// then the input ends.
+int CutPass(Assembler& a, uint64_t limit, const char* what) {
     SourceStack& s = a.src;
     ++a.diag.NumErrors;
     i80::DiscardLine(a);
+    const std::string text =
+        Format("Expansion limit reached: %llu %s in one pass", static_cast<unsigned long long>(limit), what);
     Warning(a, text.c_str());
     while (s.FSP >= 0) PopEntry(a);
     s.FileCount = 0;
@@ -121,22 +124,7 @@ int CutPass(Assembler& a, const std::string& text) {
 
 // Macro expansions and included files have delivered more lines than the
 // run allows.
-int TooManyLines(Assembler& a) {
-    return CutPass(a, Format("Expansion limit reached: %llu lines from macros and includes in one pass",
-                             static_cast<unsigned long long>(a.opt.expansionLineLimit)));
-}
-
-// The statement just done was one include more than the run allows.
-int TooManyIncludes(Assembler& a) {
-    return CutPass(a, Format("Expansion limit reached: %llu includes in one pass",
-                             static_cast<unsigned long long>(a.opt.includeLimit)));
-}
-
-// The statement just done placed the pass's bytes beyond the run's bound.
-int TooManyBytes(Assembler& a) {
-    return CutPass(a, Format("Expansion limit reached: %llu bytes placed in one pass",
-                             static_cast<unsigned long long>(a.opt.placedByteLimit)));
-}
+int TooManyLines(Assembler& a) { return CutPass(a, a.opt.expansionLineLimit, "lines from macros and includes"); }
 
 }  // namespace
 
@@ -192,8 +180,8 @@ int ReadLine(Assembler& a) {
     if (s.abandonChain) AbandonChain(a);
     // Bounds that the statement just done may have crossed.
     if (s.FSP >= 0) {
-        if (a.mem.placed > a.opt.placedByteLimit) return TooManyBytes(a);
-        if (s.includes > a.opt.includeLimit) return TooManyIncludes(a);
+        if (a.mem.placed > a.opt.placedByteLimit) return CutPass(a, a.opt.placedByteLimit, "bytes placed");
+        if (s.includes > a.opt.includeLimit) return CutPass(a, a.opt.includeLimit, "includes");
         if (s.expansionLines > a.opt.expansionLineLimit) return TooManyLines(a);
     }
     for (;;) {

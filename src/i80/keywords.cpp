@@ -166,34 +166,35 @@ constexpr auto kFirstLetters = MakeFirstLetters();
 
 }  // namespace
 
-const KeywordRow* FindKeyword(Assembler& a, const char* word) {
-    size_t length = 0;
-    while (word[length] && length <= 7) ++length;
+namespace {
+
+// The row of `word` (length known, `hash` its folded hash), or null.
+const KeywordRow* FindRow(const Assembler& a, const char* word, size_t length, unsigned hash) {
     if (length > 7) return nullptr;  // no keyword is longer
     unsigned first = static_cast<unsigned char>(word[0]) | 0x20u;  // a letter folded to lower case
     if (first < 'a' || first > 'z' || !(kFirstLetters[length] >> (first - 'a') & 1)) return nullptr;
     const bool fold = a.opt.ignoreCase;
-    int i = FindName(kRowSlots, word, length, RowName,
-                     [fold](const char* x, const char* y) { return CompareFunction(fold, x, y) == 0; });
+    int i = FindHashedName(kRowSlots, word, hash, RowName, [fold, length](const char* x, const char* y) {
+        if (fold) return CompareFunction(true, x, y) == 0;
+        size_t k = 0;
+        while (k < length && x[k] == y[k]) ++k;  // stops at the end of a shorter name
+        return k == length && y[length] == '\0';
+    });
     return i < 0 ? nullptr : &LookupTable[i];
 }
 
+}  // namespace
+
+const KeywordRow* FindKeyword(Assembler& a, const char* word) {
+    size_t length = 0;
+    while (word[length] && length <= 7) ++length;
+    return FindRow(a, word, length, HashFolded(word, length));
+}
+
 const KeywordRow* FindScannedKeyword(Assembler& a) {
-    const ScannerState& s = a.scan;
     unsigned hash;
-    if (!KeywordHash(s, a.opt.ignoreCase, 7, hash)) return nullptr;
-    const char* word = s.Identifier;
-    const size_t length = s.IdentifierLength;
-    unsigned first = static_cast<unsigned char>(word[0]) | 0x20u;
-    if (first < 'a' || first > 'z' || !(kFirstLetters[length] >> (first - 'a') & 1)) return nullptr;
-    const bool fold = a.opt.ignoreCase;
-    int i = FindHashedName(kRowSlots, word, hash, RowName, [fold, length](const char* x, const char* y) {
-        if (fold) return CompareFunction(true, x, y) == 0;
-        size_t i = 0;
-        while (i < length && x[i] == y[i]) ++i;  // stops at the end of a shorter name
-        return i == length && y[length] == '\0';
-    });
-    return i < 0 ? nullptr : &LookupTable[i];
+    if (!KeywordHash(a.scan, a.opt.ignoreCase, 7, hash)) return nullptr;
+    return FindRow(a, a.scan.Identifier, a.scan.IdentifierLength, hash);
 }
 
 const KeywordRow* AssignmentRow() { return &LookupTable[kNamedRows]; }
