@@ -59,19 +59,16 @@ std::vector<SymbolRecord*> SortedRecords(Symbols& s, Wanted wanted) {
         if (wanted(r)) order.push_back(&r);
     });
     std::sort(order.begin(), order.end(), [](const SymbolRecord* x, const SymbolRecord* y) {
-        return strcmpxyz(x->name, y->name) < 0;
+        return strcmpxyz(x->name(), y->name()) < 0;
     });
     return order;
 }
 
 SymbolRecord& Enter(Symbols& s, std::string_view name, uint32_t hash, int32_t value, int kind, int flags) {
-    SymbolRecord& r = s.records.Add();
-    r.name = s.names.Add(name);
+    SymbolRecord& r = s.Enter(name, hash);
     r.kind = static_cast<uint8_t>(kind);
     r.flags = static_cast<uint8_t>(flags);
     r.value = value;
-    r.hash = hash;
-    s.Insert(static_cast<uint32_t>(s.records.size() - 1));
     return r;
 }
 
@@ -81,9 +78,9 @@ bool IsLong(int32_t value) { return (static_cast<uint32_t>(value) & 0xFFFF0000u)
 // value of 2 or 4 bytes. Names longer than a length byte holds are cut.
 void WriteDebugSymbol(OutStream& f, SymbolRecord& r) {
     if (IsLong(r.value)) r.flags |= 0x80;
-    size_t length = std::min<size_t>(std::strlen(r.name), 255);
+    size_t length = std::min<size_t>(r.length, 255);
     f.Put(static_cast<char>(length));
-    f.Write(std::string_view(r.name, length));
+    f.Write(std::string_view(r.name(), length));
     f.Put(static_cast<char>(r.flags));
     if (r.flags & 0x80) {
         putl(r.value, f);
@@ -94,7 +91,7 @@ void WriteDebugSymbol(OutStream& f, SymbolRecord& r) {
 
 void ReportUndefined(Assembler& a, const SymbolRecord& r) {
     std::string line = Format("File %s, Line %d : Undefined label %s\n", a.opt.mainFileName.c_str(),
-                              static_cast<int>(r.value), r.name);
+                              static_cast<int>(r.value), r.name());
     a.Both(line.c_str());
     ++a.diag.NumErrors;
     NewLine(a);
@@ -108,10 +105,10 @@ void ListLine(Assembler& a, const char* text) {
 void PrintSymbolRow(Assembler& a, const SymbolRecord& r) {
     const char* mark = r.kind == Variable ? "   *" : "";
     if (r.value >= -32768 && r.value <= 65535) {
-        a.lst.outFile->Printf("%20s : $%04" PRIx32 "     %10" PRId32 "%s\n", r.name,
+        a.lst.outFile->Printf("%20s : $%04" PRIx32 "     %10" PRId32 "%s\n", r.name(),
                               static_cast<uint32_t>(r.value) & 0xFFFF, r.value, mark);
     } else {
-        a.lst.outFile->Printf("%20s : $%08" PRIx32 " %10" PRId32 "%s\n", r.name,
+        a.lst.outFile->Printf("%20s : $%08" PRIx32 " %10" PRId32 "%s\n", r.name(),
                               static_cast<uint32_t>(r.value), r.value, mark);
     }
     NewLine(a);
@@ -132,7 +129,7 @@ void PrintSymbolTable(Assembler& a, const std::vector<SymbolRecord*>& order) {
     ListLine(a, "\n");
     for (const SymbolRecord* r : order) {
         if (r->kind == Macro) {
-            a.lst.outFile->Printf("%20s : <macro>\n", r->name);
+            a.lst.outFile->Printf("%20s : <macro>\n", r->name());
             NewLine(a);
         } else if (r->kind != Undefined) {
             ++count;
@@ -157,23 +154,27 @@ int strcmpxyz(const char* a, const char* b) {
     }
 }
 
-void Symbols::Insert(uint32_t index) {
+SymbolRecord& Symbols::Enter(std::string_view name, uint32_t hash) {
     // Kept at most half full, so that probe runs stay short.
     if ((records.size() + 1) * 2 > slots.size()) {
-        std::vector<uint32_t> grown(slots.empty() ? 1024 : slots.size() * 2, 0);
+        std::vector<Slot> grown(slots.empty() ? 1024 : slots.size() * 2, Slot{0, 0});
         const size_t mask = grown.size() - 1;
-        for (uint32_t entry : slots) {
-            if (!entry) continue;
-            size_t i = records.At(entry - 1).hash & mask;
-            while (grown[i]) i = (i + 1) & mask;
-            grown[i] = entry;
+        for (Slot slot : slots) {
+            if (!slot.ref) continue;
+            size_t i = slot.hash & mask;
+            while (grown[i].ref) i = (i + 1) & mask;
+            grown[i] = slot;
         }
         slots.swap(grown);
     }
+    const uint32_t ref = records.Add(name);
+    SymbolRecord& r = records.At(ref);
+    r.hash = hash;
     const size_t mask = slots.size() - 1;
-    size_t i = records.At(index).hash & mask;
-    while (slots[i]) i = (i + 1) & mask;
-    slots[i] = index + 1;
+    size_t i = hash & mask;
+    while (slots[i].ref) i = (i + 1) & mask;
+    slots[i] = Slot{hash, ref};
+    return r;
 }
 
 int SetIdentifier(Assembler& a, std::string_view name, int32_t value, int kind, int flags) {

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velk {
@@ -18,51 +18,23 @@ class Assembler;
 
 enum SymbolKind : uint8_t { Undefined = 10, Fixed = 11, Variable = 12, Macro = 13 };
 
-// 24 bytes: a large program has hundreds of thousands of these.
+// A record and its name lie side by side in the record store: the 16-byte
+// head, then the name's bytes and a zero. One look-up touches one place.
 struct SymbolRecord {
-    const char* name = "";  // zero-terminated, held by Symbols' name blocks
-    uint32_t hash = 0;      // of the name, for the look-up table
+    uint32_t hash = 0;  // of the name, for the look-up table
     int32_t value = 0;
-    uint32_t macroBody = 0;  // 1 + index of a macro's body in Symbols::macroBodies
+    uint32_t length = 0;  // of the name
     uint8_t kind = 0;
     uint8_t flags = 0;
-};
+    uint16_t unused = 0;
 
-// Zero-terminated copies of the names, taken from blocks that never move.
-class NameStore {
-public:
-    const char* Add(std::string_view name) {
-        const size_t need = name.size() + 1;
-        if (need > kBlock / 4) {
-            // A long name gets a block of its own.
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
-            return Copy(blocks_.back().get(), name);
-        }
-        if (free_ < need) {
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
-            next_ = blocks_.back().get();
-            free_ = kBlock;
-        }
-        char* at = next_;
-        next_ += need;
-        free_ -= need;
-        return Copy(at, name);
-    }
-
-private:
-    static const char* Copy(char* at, std::string_view name) {
-        std::memcpy(at, name.data(), name.size());
-        at[name.size()] = '\0';
-        return at;
-    }
-    static constexpr size_t kBlock = 65536;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* next_ = nullptr;
-    size_t free_ = 0;
+    const char* name() const { return reinterpret_cast<const char*>(this + 1); }
+    std::string_view Name() const { return {name(), length}; }
 };
+static_assert(sizeof(SymbolRecord) == 16);
 
 inline bool SameName(const SymbolRecord& r, std::string_view name) {
-    return std::memcmp(r.name, name.data(), name.size()) == 0 && r.name[name.size()] == '\0';
+    return r.length == name.size() && std::memcmp(r.name(), name.data(), name.size()) == 0;
 }
 
 // Hash of a name: FNV-1a over its bytes, as the scanner takes it while it
@@ -73,66 +45,100 @@ inline uint32_t NameHash(std::string_view name) {
     return h;
 }
 
-// Records taken from blocks allocated at once: their addresses never change,
-// and a definition costs no allocation of its own. A block's memory is
-// touched only as its records are taken, so a small program pays for few.
+// Records with their names, taken in order from 64 KiB blocks that never
+// move: a definition costs no allocation of its own, and a block's memory
+// is touched only as its records are taken. A record is known by a 32-bit
+// reference (never 0): its block and its place there in 4-byte units.
 class RecordStore {
 public:
-    SymbolRecord& Add() {
-        if (used_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kBlock));
-        SymbolRecord* r = new (&blocks_[used_ / kBlock][used_ % kBlock]) SymbolRecord{};
-        ++used_;
-        return *r;
+    // A new record for `name`, its fields zero apart from the name's.
+    uint32_t Add(std::string_view name) {
+        const size_t need = Footprint(name.size());
+        if (need > kBlock) {
+            // A long name gets a block of its own.
+            NewBlock(need);
+        } else if (blocks_.empty() || blocks_.back().used + need > kBlock) {
+            NewBlock(kBlock);
+        }
+        Block& b = blocks_.back();
+        auto* r = new (b.bytes.get() + b.used) SymbolRecord{};
+        r->length = static_cast<uint32_t>(name.size());
+        std::memcpy(r + 1, name.data(), name.size());
+        reinterpret_cast<char*>(r + 1)[name.size()] = '\0';
+        const uint32_t ref = static_cast<uint32_t>(((blocks_.size() - 1) << kPlaceBits) | (b.used / 4)) + 1;
+        b.used += need;
+        ++count_;
+        return ref;
     }
-    size_t size() const { return used_; }
-    SymbolRecord& At(size_t i) const {
-        return *std::launder(reinterpret_cast<SymbolRecord*>(&blocks_[i / kBlock][i % kBlock]));
+    size_t size() const { return count_; }
+    SymbolRecord& At(uint32_t ref) const {
+        const uint32_t at = ref - 1;
+        unsigned char* p = blocks_[at >> kPlaceBits].bytes.get() + size_t{at & kPlaceMask} * 4;
+        return *std::launder(reinterpret_cast<SymbolRecord*>(p));
     }
+    // Every record in the order taken.
     template <typename Visit>
     void ForEach(Visit visit) {
-        for (size_t i = 0; i < used_; ++i) visit(At(i));
+        for (Block& b : blocks_) {
+            for (size_t at = 0; at < b.used;) {
+                auto& r = *std::launder(reinterpret_cast<SymbolRecord*>(b.bytes.get() + at));
+                at += Footprint(r.length);
+                visit(r);
+            }
+        }
     }
 
 private:
     static_assert(std::is_trivially_destructible_v<SymbolRecord>);
-    struct Slot {
-        alignas(SymbolRecord) unsigned char bytes[sizeof(SymbolRecord)];
+    static constexpr size_t kBlock = 65536;
+    static constexpr unsigned kPlaceBits = 14;  // kBlock / 4 places
+    static constexpr uint32_t kPlaceMask = (1u << kPlaceBits) - 1;
+    static constexpr size_t kMaxBlocks = size_t{1} << (32 - kPlaceBits);
+    struct Block {
+        std::unique_ptr<unsigned char[]> bytes;
+        size_t used = 0;
     };
-    static constexpr size_t kBlock = 1024;
-    std::vector<std::unique_ptr<Slot[]>> blocks_;
-    size_t used_ = 0;
+    // Head, name and zero, rounded up to the records' alignment.
+    static size_t Footprint(size_t length) { return (sizeof(SymbolRecord) + length + 1 + 3) & ~size_t{3}; }
+    void NewBlock(size_t size) {
+        if (blocks_.size() + 1 >= kMaxBlocks) throw std::bad_alloc();
+        blocks_.push_back({std::make_unique_for_overwrite<unsigned char[]>(size), 0});
+    }
+    std::vector<Block> blocks_;
+    size_t count_ = 0;
 };
 
 struct Symbols {
     RecordStore records;
-    NameStore names;
-    // Open addressing over record numbers plus one (0 marks a free slot), a
-    // power of two in size; 32-bit entries keep the table small in the cache.
-    std::vector<uint32_t> slots;
-    std::deque<std::string> macroBodies;  // kept apart: few records are macros
+    // Open addressing, a power of two in size. Each slot holds the name's
+    // hash beside the record's reference (0 marks a free slot), so that a
+    // probe reads a record only when the hashes agree.
+    struct Slot {
+        uint32_t hash;
+        uint32_t ref;
+    };
+    std::vector<Slot> slots;
+    // Kept apart: few records are macros. Bodies never move once made.
+    std::unordered_map<const SymbolRecord*, std::string> macroBodies;
     bool specialIfMode = false;
 
     // The record's macro body, created empty when it has none yet.
-    std::string& MacroText(SymbolRecord& r) {
-        if (r.macroBody == 0) {
-            macroBodies.emplace_back();
-            r.macroBody = static_cast<uint32_t>(macroBodies.size());
-        }
-        return macroBodies[r.macroBody - 1];
-    }
+    std::string& MacroText(const SymbolRecord& r) { return macroBodies[&r]; }
+    bool HasMacros() const { return !macroBodies.empty(); }
 
     SymbolRecord* Find(std::string_view name) const { return Find(name, NameHash(name)); }
     SymbolRecord* Find(std::string_view name, uint32_t hash) const {
         if (slots.empty()) return nullptr;
         const size_t mask = slots.size() - 1;
-        for (size_t i = hash & mask; slots[i]; i = (i + 1) & mask) {
-            SymbolRecord& r = records.At(slots[i] - 1);
-            if (r.hash == hash && SameName(r, name)) return &r;
+        for (size_t i = hash & mask; slots[i].ref; i = (i + 1) & mask) {
+            if (slots[i].hash != hash) continue;
+            SymbolRecord& r = records.At(slots[i].ref);
+            if (SameName(r, name)) return &r;
         }
         return nullptr;
     }
-    // Makes record number `index` (not yet in the table) findable.
-    void Insert(uint32_t index);
+    // A new record for `name`, findable at once.
+    SymbolRecord& Enter(std::string_view name, uint32_t hash);
 };
 
 int strcmpxyz(const char* a, const char* b);

@@ -215,9 +215,13 @@ Next Statement(Assembler& a, int tok) {
         Error(a, 7);
         return Next::Define;
     }
-    SymbolRecord* macro = a.sym.Find(std::string_view(a.scan.Identifier, a.scan.IdentifierLength), a.scan.IdentifierHash);
+    // Most programs define no macro: then no statement needs the look-up.
+    SymbolRecord* macro =
+        a.sym.HasMacros()
+            ? a.sym.Find(std::string_view(a.scan.Identifier, a.scan.IdentifierLength), a.scan.IdentifierHash)
+            : nullptr;
     if (macro && macro->kind == velk::Macro) {
-        std::string name = macro->name;
+        std::string name(macro->Name());
         std::string args = CollectArguments(a.scan.input);
         DiscardLine(a);
         PushMacro(a, name, &a.sym.MacroText(*macro), args);

@@ -32,7 +32,7 @@ struct Scan {
             int t = Scanner(a, 0);
             if (!out.empty()) out += ' ';
             out += std::to_string(t);
-            if (t == T_number) out += "[" + std::to_string(a.vs.Top().value) + "]";
+            if (t == T_number) out.append("[").append(std::to_string(a.vs.Top().value)).append("]");
             if (t == T_string) out += "[" + a.vs.Top().text + "]";
             if (t == T_newline || t == T_newline2 || t < 0) break;
         }

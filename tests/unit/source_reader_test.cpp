@@ -87,7 +87,7 @@ TEST(SourceReader, UnterminatedLastLineOfTheMainFileIsALine) {
 
 TEST(SourceReader, NestingLimit) {
     Reader r;
-    for (int i = 0; i < 25; ++i) r.fs.files["f" + std::to_string(i)] = "push f" + std::to_string(i + 1) + "\n";
+    for (int i = 0; i < 25; ++i) r.fs.files[std::string("f").append(std::to_string(i))] = std::string("push f").append(std::to_string(i + 1)).append("\n");
     r.Read("f0");
     EXPECT_EQ(r.a.diag.NumErrors, 1u);
     EXPECT_NE(r.console.out.find("Include file nesting limit reached."), std::string::npos);
