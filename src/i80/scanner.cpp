@@ -7,6 +7,7 @@
 #include "core/assembler.h"
 #include "i80/keywords.h"
 #include "i80/name_hash.h"
+#include "i80/statements.h"
 #include "i80/tokens.h"
 
 namespace velk::i80 {
@@ -329,6 +330,7 @@ int ScanToken(Assembler& a, int raw) {
             }
             if (ReadLine(a) == 0) {
                 s.input = a.src.LineBuffer;
+                if (s.statementStart && PassKnownLine(a)) return kKnownLine;
                 continue;
             }
             if (s.StateMachine == -1) return T_end_of_input;

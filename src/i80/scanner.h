@@ -30,7 +30,13 @@ struct ScannerState {
     // The statement read something whose value may differ in pass 2: a
     // symbol not yet fixed, the location counter, a string.
     bool impure = false;
+    // Pass 2 reads the first token of a statement: a line that pass 1 found
+    // complete is passed over whole (kKnownLine).
+    bool statementStart = false;
 };
+
+// The scanner's answer for a line passed over whole.
+inline constexpr int kKnownLine = -100;
 
 // raw = 1: identifiers are returned without a symbol look-up.
 int Scanner(Assembler& a, int raw);

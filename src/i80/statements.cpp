@@ -37,17 +37,22 @@ void ResetStatement(Assembler& a) {
     a.sym.specialIfMode = false;
     a.scan.impure = false;
     a.st.warns = false;
+    a.st.remembered = StatementState::Remembered::Nothing;
+    a.st.errorsAtStart = a.diag.NumErrors;
 }
 
 bool IsEquate(const KeywordRow* row) { return row->handler == Equate && row->classToken == T_expression; }
 
 // Pass 1: remembers an equate whose value came from numbers and fixed
 // symbols only (fixed symbols keep their values in pass 2).
-void RememberEquate(Assembler& a) {
+bool RememberEquate(Assembler& a) {
     StatementState& st = a.st;
-    if (a.scan.impure || !a.src.lineKey || a.vs.DSP != 0 || a.vs.Top().kind != KNumber) return;
+    if (a.scan.impure || !a.src.lineKey || a.vs.DSP != 0 || a.vs.Top().kind != KNumber) return false;
     st.knownEquateLines.push_back(a.src.lineKey);
     st.knownEquateValues.push_back(a.vs.Top().value);
+    st.knownEquateFinal.push_back(false);
+    st.remembered = StatementState::Remembered::Equate;
+    return true;
 }
 
 // Instructions and data lists, whose only effect is the bytes they place.
@@ -74,6 +79,20 @@ void RememberCode(Assembler& a) {
                             static_cast<int8_t>(a.vs.Marker), static_cast<int8_t>(st.ConditionCode)});
     for (int i = 0; i < m.ByteCount; ++i)
         st.knownCodeBytes.push_back(static_cast<uint8_t>(GetByte(a, m.LocationCounter + i)));
+    st.knownCodeFinal.push_back(false);
+    if (m.ByteCount > 0) st.remembered = StatementState::Remembered::Code;
+}
+
+// Pass 1, the statement done: marks what it remembered as final when the
+// line made no report. A constant's equate then needs nothing more of pass
+// 2 (an assignment must run again: later lines of pass 2 read the value it
+// gives at this point); an instruction needs its bytes placed and its label
+// has the same value again.
+void MarkFinal(Assembler& a) {
+    StatementState& st = a.st;
+    if (a.diag.NumErrors != st.errorsAtStart || st.warns || a.mem.Overwrite != 0) return;
+    if (st.remembered == StatementState::Remembered::Constant) st.knownEquateFinal.back() = true;
+    if (st.remembered == StatementState::Remembered::Code) st.knownCodeFinal.back() = true;
 }
 
 // Pass 2: places the bytes pass 1 made for this line where it stood then.
@@ -107,6 +126,41 @@ bool RecallEquate(Assembler& a) {
     AtLineEnd(a);
     return true;
 }
+
+}  // namespace
+
+bool PassKnownLine(Assembler& a) {
+    StatementState& st = a.st;
+    const char* key = a.src.lineKey;
+    if (!key || !Active(st) || a.scan.StructBusy) return false;
+    const size_t equate = st.knownEquateNext;
+    const size_t code = st.knownCodeNext;
+    if (equate < st.knownEquateLines.size() && st.knownEquateLines[equate] == key) {
+        if (!st.knownEquateFinal[equate]) return false;
+        st.knownEquateNext = equate + 1;
+        // What the equate leaves for the listing line: the value form.
+        st.HasLabel = 1;
+        st.LabelValue = st.knownEquateValues[equate];
+    } else if (code < st.knownCode.size() && st.knownCode[code].line == key) {
+        const StatementState::KnownCode& k = st.knownCode[code];
+        const MemoryImage& m = a.mem;
+        if (!st.knownCodeFinal[code] || k.location != m.LocationCounter || k.memSize != m.MemSize ||
+            m.CurrSegment == 2)
+            return false;
+        st.knownCodeNext = code + 1;
+        for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[k.firstByte + i]);
+        st.Cycles = k.cycles;
+        a.vs.Marker = k.marker;
+        st.ConditionCode = k.conditionCode;
+    } else {
+        return false;
+    }
+    a.scan.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
+    a.scan.StateMachine = 0;
+    return true;
+}
+
+namespace {
 
 enum class Next { Define, Record, End };
 
@@ -166,8 +220,8 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         a.scan.StructBusy = 0;
         a.sym.specialIfMode = false;
         return Next::Define;
-    } else if (equate && a.Pass == 0) {
-        RememberEquate(a);
+    } else if (equate && a.Pass == 0 && RememberEquate(a) && row->value == 0) {
+        st.remembered = StatementState::Remembered::Constant;
     }
     a.sym.specialIfMode = false;
     int rc = row->handler(a, row->value);
@@ -253,16 +307,24 @@ void QuickParser(Assembler& a) {
     a.st.InMacroLine = 0;
     a.src.NeedListing = 0;
     a.scan.StateMachine = 0;
+    const bool reuse = a.Pass == 1 && a.opt.pass2Reuse;
     for (;;) {
         ResetStatement(a);
+        a.scan.statementStart = reuse;
         int tok = Scanner(a, 1);
+        a.scan.statementStart = false;
         a.st.InMacroLine = a.src.FSP >= 0 && a.src.FileStack[a.src.FSP].IsMacro();
         if (tok == T_end_of_input) break;
+        if (tok == kKnownLine) {
+            FinishStatement(a);
+            continue;
+        }
         Next next = Next::Define;
         if (IsLineEnd(tok)) FinishLine(a);
         else next = Statement(a, tok);
         if (next == Next::End) break;
         if (next == Next::Define) DefineLabel(a);
+        if (a.Pass == 0) MarkFinal(a);
         FinishStatement(a);
     }
     a.sym.specialIfMode = false;

@@ -33,6 +33,9 @@ struct StatementState {
     // the same value, so it takes it without parsing the line again.
     std::vector<const char*> knownEquateLines;
     std::vector<int32_t> knownEquateValues;
+    // The equate line did nothing in pass 1 but define a constant, with no
+    // report: pass 2 passes over it once the line is read.
+    std::vector<bool> knownEquateFinal;
     size_t knownEquateNext = 0;
     // Likewise instructions and data lines whose bytes pass 1 made from
     // numbers and fixed symbols alone: pass 2 places the same bytes.
@@ -47,12 +50,23 @@ struct StatementState {
         int8_t conditionCode;
     };
     std::vector<KnownCode> knownCode;
+    // The line placed its bytes in pass 1 with no report, its label (if
+    // any) among them: pass 2 places them once the line is read.
+    std::vector<bool> knownCodeFinal;
     std::vector<uint8_t> knownCodeBytes;
     size_t knownCodeNext = 0;
     bool warns = false;  // the statement warns in pass 2
+    // Pass 1: what the statement remembered for pass 2, and the error count
+    // when it began (a statement with a report is not passed over).
+    enum class Remembered : uint8_t { Nothing, Equate, Constant, Code } remembered = Remembered::Nothing;
+    unsigned errorsAtStart = 0;
 };
 
 void QuickParser(Assembler& a);
+// Pass 2, a line just read at the start of a statement: true when it is a
+// constant's equate line that pass 1 found complete. The line is then done
+// but for its listing line, and the scanner is at its end.
+bool PassKnownLine(Assembler& a);
 // Parses the operands of one statement; 0 accepted, 1 failed (reported).
 int Parser(Assembler& a);
 int PushIf(Assembler& a, int unused);
