@@ -33,6 +33,25 @@ struct ScannerState {
     // Pass 2 reads the first token of a statement: a line that pass 1 found
     // complete is passed over whole (kKnownLine).
     bool statementStart = false;
+
+    // Where the scanner stands in the line, to read a part of it again.
+    struct Position {
+        const char* input;
+        const char* token;
+        int lastToken;
+        int Feed;
+        int StateMachine;
+        int LabelColumn;
+    };
+    Position Save() const { return {input, token, lastToken, Feed, StateMachine, LabelColumn}; }
+    void Restore(const Position& p) {
+        input = p.input;
+        token = p.token;
+        lastToken = p.lastToken;
+        Feed = p.Feed;
+        StateMachine = p.StateMachine;
+        LabelColumn = p.LabelColumn;
+    }
 };
 
 // The scanner's answer for a line passed over whole.

@@ -8,6 +8,7 @@
 #include "core/memory_image.h"
 #include "i80/encoders.h"
 #include "i80/keywords.h"
+#include "i80/quick_expression.h"
 #include "i80/tokens.h"
 
 namespace velk::i80 {
@@ -214,7 +215,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     }
     if (equate && reuse && RecallEquate(a)) {
         // parsed in pass 1
-    } else if (row->classToken != 0 && Parser(a) != 0) {
+    } else if (row->classToken != 0 && !(equate && QuickExpression(a)) && Parser(a) != 0) {
         // A failed structure block ends structure mode, so that the
         // following lines are read as ordinary statements again.
         a.scan.StructBusy = 0;

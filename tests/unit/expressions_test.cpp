@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 
 #include "support/test_support.h"
 
@@ -61,6 +62,33 @@ TEST(Expressions, Errors) {
     EXPECT_EQ(Value("-~1"), "\"t.asm\",1 : Syntax error.\n");
     EXPECT_EQ(Value("1 + hi 2"), "\"t.asm\",1 : Syntax error.\n");
     EXPECT_EQ(Value("hi 1234h"), "\"t.asm\",1 : Syntax error.\n");
+}
+
+// Equates read their common expressions directly, everything else through
+// the parser: both readings give the same value, or the same report.
+TEST(Expressions, EquatesAgreeWithTheParser) {
+    const char* cases[] = {
+        "1 + 2 * 3",    "10-2-3",      "2*3+4*5-6/2%4", "1<<2+3",     "1+2<<3",     "7&3|8^1",
+        "1|2&&0||4",    "3 = 3 != 0",  "1 < 2 = 1",     "-7/2",       "-7*-2",      "!0+1",
+        "~5&7",         "!~0",         "+4-+3",         "$+2",        "*+1",        "**2",
+        "$*$",          "y+1",         "y*y-y/3",       "u+1",        "-y%5",       "1/0",
+        "5%0",          "1/u",         "- -1",          "-~1",        "1 + hi 2",   "hi 0x1234",
+        "(1+2)*3",      "-(3)",        "'a'+1",         "1+",         "",           "1 2",
+        "3 % 2",        "%101+1",      "6 %101",        "1 + a",      "y)",         "q+1",
+        "2147483647+1", "65535*65537", "-8>>33",        "1<<-1",      "0x10 + 010", "y/y/y",
+    };
+    const std::string head = "y equ 7\nw equ 2\nu equ w\n";
+    for (const char* expr : cases) {
+        auto parsed = Assemble(head + "x equ 0\n dd " + expr + "\n", {"-q", "-z"});
+        auto equated = Assemble(head + "x equ " + expr + "\n dd x\n", {"-q", "-z"});
+        EXPECT_EQ(equated.exitCode, parsed.exitCode) << expr;
+        EXPECT_EQ(equated.File("t.bin"), parsed.File("t.bin")) << expr;
+        // The reports differ only in the echoed line and its number.
+        auto message = [](const std::string& out) {
+            return std::regex_replace(out.substr(out.find('\n') + 1), std::regex("(\",| Line )[0-9]+"), "$1#");
+        };
+        EXPECT_EQ(message(equated.out), message(parsed.out)) << expr;
+    }
 }
 
 TEST(Expressions, UndefinedOperandsPropagateWithoutErrors) {
