@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/assembler.h"
 #include "core/macros.h"
@@ -37,6 +40,25 @@ bool CopyFileLine(Assembler& a, SourceEntry& e, size_t& copied) {
         // The common run of printable characters, then the byte that ends it.
         size_t limit = i + (kMaxLine - n);
         if (limit > size) limit = size;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time up to the first control character other
+        // than a tab (tabs are kept as they are).
+        while (i + 16 <= limit) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v);
+            const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+            const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(tab, control)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
+            if (stop != 0) {
+                const unsigned run = static_cast<unsigned>(__builtin_ctz(stop));
+                i += run;
+                n += run;
+                break;
+            }
+            i += 16;
+            n += 16;
+        }
+#endif
         while (i + 8 <= limit) {
             // Eight bytes at a time while none of them is below 32.
             uint64_t w;
@@ -46,7 +68,7 @@ bool CopyFileLine(Assembler& a, SourceEntry& e, size_t& copied) {
             i += 8;
             n += 8;
         }
-        while (i < limit && p[i] >= 32) out[n++] = static_cast<char>(p[i++]);
+        while (i < limit && (p[i] >= 32 || p[i] == '\t')) out[n++] = static_cast<char>(p[i++]);
         if (n == kMaxLine) {
             // The rest of the source line follows as a line of its own;
             // both pieces carry the number of the line they came from.
