@@ -78,7 +78,7 @@ bool IsLong(int32_t value) { return (static_cast<uint32_t>(value) & 0xFFFF0000u)
 // value of 2 or 4 bytes. Names longer than a length byte holds are cut.
 void WriteDebugSymbol(OutStream& f, SymbolRecord& r) {
     if (IsLong(r.value)) r.flags |= 0x80;
-    size_t length = std::min<size_t>(r.length, 255);
+    size_t length = std::min<size_t>(r.length(), 255);
     f.Put(static_cast<char>(length));
     f.Write(std::string_view(r.name(), length));
     f.Put(static_cast<char>(r.flags));
@@ -155,8 +155,7 @@ int strcmpxyz(const char* a, const char* b) {
 }
 
 SymbolRecord& Symbols::Enter(std::string_view name, uint32_t hash) {
-    // Kept at most half full, so that probe runs stay short.
-    if ((records.size() + 1) * 2 > slots.size()) {
+    if ((records.size() + 1) * 8 > slots.size() * 7) {
         std::vector<Slot> grown(slots.empty() ? 1024 : slots.size() * 2, Slot{0, 0});
         const size_t mask = grown.size() - 1;
         for (Slot slot : slots) {
@@ -169,7 +168,6 @@ SymbolRecord& Symbols::Enter(std::string_view name, uint32_t hash) {
     }
     const uint32_t ref = records.Add(name);
     SymbolRecord& r = records.At(ref);
-    r.hash = hash;
     const size_t mask = slots.size() - 1;
     size_t i = hash & mask;
     while (slots[i].ref) i = (i + 1) & mask;

@@ -18,23 +18,32 @@ class Assembler;
 
 enum SymbolKind : uint8_t { Undefined = 10, Fixed = 11, Variable = 12, Macro = 13 };
 
-// A record and its name lie side by side in the record store: the 16-byte
+// A record and its name lie side by side in the record store: the 8-byte
 // head, then the name's bytes and a zero. One look-up touches one place.
+// (The name's hash is kept in the look-up table alone.) A name of 65,535
+// bytes or more has its length in the four bytes before it.
 struct SymbolRecord {
-    uint32_t hash = 0;  // of the name, for the look-up table
     int32_t value = 0;
-    uint32_t length = 0;  // of the name
+    uint16_t shortLength = 0;
     uint8_t kind = 0;
     uint8_t flags = 0;
-    uint16_t unused = 0;
 
-    const char* name() const { return reinterpret_cast<const char*>(this + 1); }
-    std::string_view Name() const { return {name(), length}; }
+    static constexpr uint16_t kLongName = 0xFFFF;
+    size_t length() const {
+        if (shortLength != kLongName) return shortLength;
+        uint32_t n;
+        std::memcpy(&n, this + 1, sizeof n);
+        return n;
+    }
+    const char* name() const {
+        return reinterpret_cast<const char*>(this + 1) + (shortLength == kLongName ? sizeof(uint32_t) : 0);
+    }
+    std::string_view Name() const { return {name(), length()}; }
 };
-static_assert(sizeof(SymbolRecord) == 16);
+static_assert(sizeof(SymbolRecord) == 8);
 
 inline bool SameName(const SymbolRecord& r, std::string_view name) {
-    return r.length == name.size() && std::memcmp(r.name(), name.data(), name.size()) == 0;
+    return r.length() == name.size() && std::memcmp(r.name(), name.data(), name.size()) == 0;
 }
 
 // Hash of a name: FNV-1a over its bytes, as the scanner takes it while it
@@ -62,9 +71,17 @@ public:
         }
         Block& b = blocks_.back();
         auto* r = new (b.bytes.get() + b.used) SymbolRecord{};
-        r->length = static_cast<uint32_t>(name.size());
-        std::memcpy(r + 1, name.data(), name.size());
-        reinterpret_cast<char*>(r + 1)[name.size()] = '\0';
+        char* text = reinterpret_cast<char*>(r + 1);
+        if (name.size() < SymbolRecord::kLongName) {
+            r->shortLength = static_cast<uint16_t>(name.size());
+        } else {
+            r->shortLength = SymbolRecord::kLongName;
+            const auto n = static_cast<uint32_t>(name.size());
+            std::memcpy(text, &n, sizeof n);
+            text += sizeof n;
+        }
+        std::memcpy(text, name.data(), name.size());
+        text[name.size()] = '\0';
         const uint32_t ref = static_cast<uint32_t>(((blocks_.size() - 1) << kPlaceBits) | (b.used / 4)) + 1;
         b.used += need;
         ++count_;
@@ -82,7 +99,7 @@ public:
         for (Block& b : blocks_) {
             for (size_t at = 0; at < b.used;) {
                 auto& r = *std::launder(reinterpret_cast<SymbolRecord*>(b.bytes.get() + at));
-                at += Footprint(r.length);
+                at += Footprint(r.length());
                 visit(r);
             }
         }
@@ -98,8 +115,12 @@ private:
         std::unique_ptr<unsigned char[]> bytes;
         size_t used = 0;
     };
-    // Head, name and zero, rounded up to the records' alignment.
-    static size_t Footprint(size_t length) { return (sizeof(SymbolRecord) + length + 1 + 3) & ~size_t{3}; }
+    // Head, name and zero (and a long name's length), rounded up to the
+    // records' alignment.
+    static size_t Footprint(size_t length) {
+        const size_t extra = length >= SymbolRecord::kLongName ? sizeof(uint32_t) : 0;
+        return (sizeof(SymbolRecord) + extra + length + 1 + 3) & ~size_t{3};
+    }
     void NewBlock(size_t size) {
         if (blocks_.size() + 1 >= kMaxBlocks) throw std::bad_alloc();
         blocks_.push_back({std::make_unique_for_overwrite<unsigned char[]>(size), 0});
@@ -110,9 +131,11 @@ private:
 
 struct Symbols {
     RecordStore records;
-    // Open addressing, a power of two in size. Each slot holds the name's
-    // hash beside the record's reference (0 marks a free slot), so that a
-    // probe reads a record only when the hashes agree.
+    // Open addressing, a power of two in size, up to seven eighths full.
+    // Each slot holds the name's hash beside the record's reference (0
+    // marks a free slot), so that a probe reads a record only when the
+    // hashes agree; eight slots share a cache line, so a longer probe run
+    // costs little.
     struct Slot {
         uint32_t hash;
         uint32_t ref;

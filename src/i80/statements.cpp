@@ -49,7 +49,7 @@ bool IsEquate(const KeywordRow* row) { return row->handler == Equate && row->cla
 bool RememberEquate(Assembler& a) {
     StatementState& st = a.st;
     if (a.scan.impure || !a.src.lineKey || a.vs.DSP != 0 || a.vs.Top().kind != KNumber) return false;
-    st.knownEquateLines.push_back(a.src.lineKey);
+    st.knownEquateLines.Add(a.src.lineKey);
     st.knownEquateValues.push_back(a.vs.Top().value);
     st.knownEquateFinal.push_back(false);
     st.remembered = StatementState::Remembered::Equate;
@@ -75,7 +75,8 @@ void RememberCode(Assembler& a) {
     StatementState& st = a.st;
     const MemoryImage& m = a.mem;
     if (a.scan.impure || st.warns || !a.src.lineKey || m.CurrSegment == 2 || m.ByteCount > 0xFFFF) return;
-    st.knownCode.push_back({a.src.lineKey, m.LocationCounter, m.MemSize, static_cast<uint32_t>(st.knownCodeBytes.size()),
+    st.knownCodeLines.Add(a.src.lineKey);
+    st.knownCode.push_back({m.LocationCounter, m.MemSize, static_cast<uint32_t>(st.knownCodeBytes.size()),
                             static_cast<uint16_t>(m.ByteCount), static_cast<int16_t>(st.Cycles),
                             static_cast<int8_t>(a.vs.Marker), static_cast<int8_t>(st.ConditionCode)});
     for (int i = 0; i < m.ByteCount; ++i)
@@ -100,7 +101,8 @@ void MarkFinal(Assembler& a) {
 bool RecallCode(Assembler& a) {
     StatementState& st = a.st;
     const size_t next = st.knownCodeNext;
-    if (!a.src.lineKey || next >= st.knownCode.size() || st.knownCode[next].line != a.src.lineKey) return false;
+    if (!a.src.lineKey || !st.knownCodeLines.IsNext(a.src.lineKey)) return false;
+    st.knownCodeLines.Advance();
     st.knownCodeNext = next + 1;
     const StatementState::KnownCode& k = st.knownCode[next];
     // Where the line stands otherwise than in pass 1, it is assembled anew.
@@ -118,8 +120,8 @@ bool RecallCode(Assembler& a) {
 bool RecallEquate(Assembler& a) {
     StatementState& st = a.st;
     const size_t next = st.knownEquateNext;
-    if (!a.src.lineKey || next >= st.knownEquateLines.size() || st.knownEquateLines[next] != a.src.lineKey)
-        return false;
+    if (!a.src.lineKey || !st.knownEquateLines.IsNext(a.src.lineKey)) return false;
+    st.knownEquateLines.Advance();
     st.knownEquateNext = next + 1;
     a.vs.Clear();
     Push(a, KNumber, st.knownEquateValues[next]);
@@ -136,18 +138,20 @@ bool PassKnownLine(Assembler& a) {
     if (!key || !Active(st) || a.scan.StructBusy) return false;
     const size_t equate = st.knownEquateNext;
     const size_t code = st.knownCodeNext;
-    if (equate < st.knownEquateLines.size() && st.knownEquateLines[equate] == key) {
+    if (st.knownEquateLines.IsNext(key)) {
         if (!st.knownEquateFinal[equate]) return false;
+        st.knownEquateLines.Advance();
         st.knownEquateNext = equate + 1;
         // What the equate leaves for the listing line: the value form.
         st.HasLabel = 1;
         st.LabelValue = st.knownEquateValues[equate];
-    } else if (code < st.knownCode.size() && st.knownCode[code].line == key) {
+    } else if (st.knownCodeLines.IsNext(key)) {
         const StatementState::KnownCode& k = st.knownCode[code];
         const MemoryImage& m = a.mem;
         if (!st.knownCodeFinal[code] || k.location != m.LocationCounter || k.memSize != m.MemSize ||
             m.CurrSegment == 2)
             return false;
+        st.knownCodeLines.Advance();
         st.knownCodeNext = code + 1;
         for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[k.firstByte + i]);
         st.Cycles = k.cycles;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "i80/line_keys.h"
+
 namespace velk {
 class Assembler;
 }
@@ -31,7 +33,7 @@ struct StatementState {
     // Equates of source-file lines whose value pass 1 took from numbers and
     // fixed symbols alone, in the order pass 1 met them: pass 2 would find
     // the same value, so it takes it without parsing the line again.
-    std::vector<const char*> knownEquateLines;
+    LineKeys knownEquateLines;
     std::vector<int32_t> knownEquateValues;
     // The equate line did nothing in pass 1 but define a constant, with no
     // report: pass 2 passes over it once the line is read.
@@ -39,8 +41,8 @@ struct StatementState {
     size_t knownEquateNext = 0;
     // Likewise instructions and data lines whose bytes pass 1 made from
     // numbers and fixed symbols alone: pass 2 places the same bytes.
+    LineKeys knownCodeLines;
     struct KnownCode {
-        const char* line;
         int32_t location;
         int32_t memSize;  // the memory size then: a later memsize holds in pass 2
         uint32_t firstByte;  // in knownCodeBytes

@@ -190,6 +190,35 @@ TEST_F(SymbolsFixture, DebugSymbolSection) {
     EXPECT_EQ(a.sym.Find("n")->flags, 0xd0);  // the long-value bit stays on the record
 }
 
+TEST_F(SymbolsFixture, NamesOfAnyLengthAreKeptWhole) {
+    // Lengths around the record head's short length, and one beyond a
+    // record block, among short names defined before and after them.
+    const size_t lengths[] = {65534, 65535, 65536, 70000};
+    SetIdentifier(a, "first", 1, Fixed, 0);
+    for (size_t n : lengths) {
+        std::string name(n, 'x');
+        ASSERT_EQ(SetIdentifier(a, name, static_cast<int32_t>(n), Fixed, 0), 0) << n;
+        name.back() = 'y';  // differs in its last byte only
+        ASSERT_EQ(SetIdentifier(a, name, -static_cast<int32_t>(n), Fixed, 0), 0) << n;
+    }
+    SetIdentifier(a, "last", 2, Fixed, 0);
+    for (size_t n : lengths) {
+        std::string name(n, 'x');
+        ASSERT_NE(a.sym.Find(name), nullptr) << n;
+        EXPECT_EQ(a.sym.Find(name)->value, static_cast<int32_t>(n));
+        EXPECT_EQ(a.sym.Find(name)->Name(), name);
+        name.back() = 'y';
+        EXPECT_EQ(a.sym.Find(name)->value, -static_cast<int32_t>(n));
+    }
+    EXPECT_EQ(a.sym.Find(std::string(65535, 'x') + "x"), a.sym.Find(std::string(65536, 'x')));
+    EXPECT_EQ(a.sym.Find(std::string(65537, 'x')), nullptr);
+    // The walk in definition order steps over every long record.
+    std::vector<size_t> walked;
+    a.sym.records.ForEach([&](SymbolRecord& r) { walked.push_back(r.length()); });
+    const std::vector<size_t> expected = {5, 65534, 65534, 65535, 65535, 65536, 65536, 70000, 70000, 4};
+    EXPECT_EQ(std::vector<size_t>(walked.end() - 10, walked.end()), expected);
+}
+
 TEST_F(SymbolsFixture, ManySequentialNamesStayFast) {
     // Numbered names must not degrade the table (the old tree became a list).
     a.opt.Table = 1;
