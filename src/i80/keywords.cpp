@@ -153,7 +153,7 @@ namespace {
 
 constexpr int kRows = static_cast<int>(sizeof LookupTable / sizeof LookupTable[0]) - 1;
 constexpr const char* RowName(int i) { return LookupTable[i].name; }
-constexpr auto kRowSlots = MakeNameSlots<512>(kRows, RowName);
+constexpr auto kRowSlots = MakeNameSlots<1024>(kRows, RowName);
 
 // For each name length, the first letters that keywords of that length
 // have: most labels are refused by this test alone.

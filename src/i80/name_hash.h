@@ -30,32 +30,42 @@ constexpr size_t NameLength(const char* s) {
     return n;
 }
 
-// slots[h] holds the index of a name, or -1. `name(i)` gives name i.
+// The names' places by hash: index[h] holds the index of a name, or -1,
+// and hash[h] that name's hash, so that a probe compares the hash first and
+// a word that is no name is mostly refused without a comparison.
+template <size_t Slots>
+struct NameSlots {
+    std::array<int16_t, Slots> index{};
+    std::array<uint32_t, Slots> hash{};
+};
+
+// `name(i)` gives name i.
 template <size_t Slots, typename NameOf>
-constexpr std::array<int16_t, Slots> MakeNameSlots(int count, NameOf name) {
-    std::array<int16_t, Slots> slots{};
-    for (auto& v : slots) v = -1;
+constexpr NameSlots<Slots> MakeNameSlots(int count, NameOf name) {
+    NameSlots<Slots> slots;
+    for (auto& v : slots.index) v = -1;
     for (int i = 0; i < count; ++i) {
-        unsigned h = HashFolded(name(i), NameLength(name(i))) % Slots;
-        while (slots[h] >= 0) h = (h + 1) % Slots;
-        slots[h] = static_cast<int16_t>(i);
+        const unsigned h = HashFolded(name(i), NameLength(name(i)));
+        unsigned at = h % Slots;
+        while (slots.index[at] >= 0) at = (at + 1) % Slots;
+        slots.index[at] = static_cast<int16_t>(i);
+        slots.hash[at] = h;
     }
     return slots;
 }
 
 // The index of `word` among the names, or -1; `hash` is its folded hash.
 template <size_t Slots, typename NameOf, typename Compare>
-int FindHashedName(const std::array<int16_t, Slots>& slots, const char* word, unsigned hash, NameOf name,
-                   Compare same) {
-    for (unsigned h = hash % Slots; slots[h] >= 0; h = (h + 1) % Slots) {
-        if (same(word, name(slots[h]))) return slots[h];
+int FindHashedName(const NameSlots<Slots>& slots, const char* word, unsigned hash, NameOf name, Compare same) {
+    for (unsigned h = hash % Slots; slots.index[h] >= 0; h = (h + 1) % Slots) {
+        if (slots.hash[h] == hash && same(word, name(slots.index[h]))) return slots.index[h];
     }
     return -1;
 }
 
 // The index of `word` (length known) among the names, or -1.
 template <size_t Slots, typename NameOf, typename Compare>
-int FindName(const std::array<int16_t, Slots>& slots, const char* word, size_t length, NameOf name, Compare same) {
+int FindName(const NameSlots<Slots>& slots, const char* word, size_t length, NameOf name, Compare same) {
     return FindHashedName(slots, word, HashFolded(word, length), name, same);
 }
 

@@ -132,7 +132,7 @@ bool IsStructWord(int t) {
 }
 
 constexpr const char* KeywordName(int i) { return KeywordNames[i]; }
-constexpr auto kKeywordSlots = MakeNameSlots<128>(LastKeyword - FirstKeyword + 1, KeywordName);
+constexpr auto kKeywordSlots = MakeNameSlots<256>(LastKeyword - FirstKeyword + 1, KeywordName);
 
 // The token of the latest identifier as a register, condition or other
 // operand keyword, or 0. No such keyword is longer than six characters.
@@ -243,6 +243,12 @@ int PushText(Assembler& a, const char* text, size_t length) {
     s.IdentifierUpper = upper != 0;
     s.input = p;
     s.LabelColumn = start == a.src.LineBuffer;
+    if (s.LabelColumn && !a.sym.slots.empty()) {
+        // The statement defines this name once its operands are read: ask
+        // for its slot of the symbol table now, so that the definition
+        // does not wait for memory.
+        __builtin_prefetch(&a.sym.slots[hash & (a.sym.slots.size() - 1)]);
+    }
     const int keyword = FindScannerKeyword(a);
     if (keyword) {
         if (s.StructBusy) {
