@@ -1,11 +1,3 @@
-#include <cstdio>
-#include <span>
+#include "api/program.h"
 
-#include "core/assembler.h"
-#include "app/std_console.h"
-
-int main(int argc, char** argv) {
-    velk::StdConsole console;
-    velk::RealFileSystem fs;
-    return velk::run(velk::kVelkDosProfile, std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), console, fs);
-}
+int main(int argc, char** argv) { return velk::api::RunProgram(velk::api::Program::VelkDos, argc, argv); }

@@ -7,7 +7,7 @@
 
 #include "core/output_writers.h"
 #include "core/text_case.h"
-#include "i80/cpu.h"
+#include "i80/target.h"
 
 namespace velk {
 
@@ -162,7 +162,7 @@ void Run::StartUp() {
 }
 
 void Run::ResetPass() {
-    a_.mem.LocationCounter = 0;
+    a_.mem.LocationCounter = a_.opt.origin & 0xFFFF;
     a_.src.macroID = 1;
     a_.src.expansionLines = 0;
     a_.src.includes = 0;
@@ -299,13 +299,17 @@ int Guarded(Assembler& a, Step step) {
 
 }  // namespace
 
-int run(const Profile& profile, std::span<const char* const> args, Console& console, FileSystem& fs) {
-    Assembler a(profile, console, fs);
+int run(Assembler& a, std::span<const char* const> args) {
     int code = Guarded(a, [&] { return Run(a).Execute(args); });
     const int closed = Guarded(a, [&] { return CloseFiles(a, code); });
     if (code != 4) code = closed;
-    console.Flush();
+    a.console.Flush();
     return code;
+}
+
+int run(const Profile& profile, std::span<const char* const> args, Console& console, FileSystem& fs) {
+    Assembler a(profile, console, fs);
+    return run(a, args);
 }
 
 }  // namespace velk

@@ -16,8 +16,7 @@
 #include "core/source_stack.h"
 #include "core/symbols.h"
 #include "core/value_stack.h"
-#include "i80/scanner.h"
-#include "i80/statements.h"
+#include "i80/target.h"
 
 namespace velk {
 
@@ -55,5 +54,7 @@ public:
 // Runs the assembler with the arguments (without the program name); returns
 // the exit code.
 int run(const Profile& profile, std::span<const char* const> args, Console& console, FileSystem& fs);
+// The same on a context the caller made (and may set up and inspect).
+int run(Assembler& a, std::span<const char* const> args);
 
 }  // namespace velk

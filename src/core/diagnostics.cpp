@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/assembler.h"
-#include "i80/messages.h"
+#include "i80/target.h"
 
 namespace velk {
 
@@ -30,9 +30,19 @@ int InnermostFile(const SourceStack& s) {
 
 }  // namespace
 
+void Record(Assembler& a, std::string file, int line, std::string macro, const char* text) {
+    Diagnostics& d = a.diag;
+    const int number = d.reporting;
+    d.reporting = 0;
+    if (!d.keepRecords || d.records.size() >= Diagnostics::kMaxRecords) return;
+    d.records.push_back({std::move(file), line, std::move(macro), number > 0 ? number : 0, text, a.Pass + 1,
+                         number == 0});
+}
+
 void Error(Assembler& a, int number) {
     ++a.diag.NumErrors;
     i80::DiscardLine(a);
+    a.diag.reporting = number >= 1 && number <= 28 ? number : -1;
     Warning(a, (number >= 1 && number <= 28) ? i80::ErrorMssg[number] : "Internal error");
     if (number == 10) ExitRun(4);
 }
@@ -43,6 +53,7 @@ void Warning(Assembler& a, const char* text) {
         std::string line = Format("VK%02d : %s.\n", 80, text);
         a.console.Out(line);
         if (a.lst.ToFile()) a.lst.outFile->Write(line);
+        Record(a, "", 0, "", text);
         return;
     }
     const SourceEntry& top = s.FileStack[s.FSP];
@@ -67,8 +78,10 @@ void Warning(Assembler& a, const char* text) {
     if (top.IsMacro()) {
         ReportLine(a, Format("\"%s\",%u (%s) : %s.\n", file.name.c_str(), static_cast<unsigned>(file.line),
                              top.name.c_str(), text));
+        Record(a, file.name, file.line, top.name, text);
     } else {
         ReportLine(a, Format("\"%s\",%u : %s.\n", file.name.c_str(), static_cast<unsigned>(file.line), text));
+        Record(a, file.name, file.line, "", text);
     }
 }
 

@@ -2,13 +2,38 @@
 // on standard output and in the listing.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace velk {
 
 class Assembler;
 
+// One report, as a caller of the library receives it.
+struct DiagnosticRecord {
+    std::string file;   // "" for a report outside any source file
+    int line = 0;
+    std::string macro;  // the macro being expanded, or ""
+    int number = 0;     // 1..28, or 0 for a report without a number
+    std::string text;   // without the final "."
+    int pass = 1;       // 1 or 2
+    bool warning = false;
+};
+
 struct Diagnostics {
     unsigned NumErrors = 0;
+    // The reports as records, kept only when a caller asks for them; a
+    // runaway source gives at most kMaxRecords.
+    static constexpr size_t kMaxRecords = 100000;
+    bool keepRecords = false;
+    std::vector<DiagnosticRecord> records;
+    // The report under way: the error number, -1 for an error without a
+    // number, 0 for a warning.
+    int reporting = 0;
 };
+
+// Keeps a report as a record when records are asked for.
+void Record(Assembler& a, std::string file, int line, std::string macro, const char* text);
 
 // Counts error `number` (1..28), abandons the rest of the line and reports
 // it. Error 10 ends the run with exit code 4.

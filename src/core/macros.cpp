@@ -10,9 +10,7 @@
 
 #include "core/assembler.h"
 #include "core/error_numbers.h"
-#include "i80/keywords.h"
-#include "i80/scanner.h"
-#include "i80/tokens.h"
+#include "i80/target.h"
 
 namespace velk {
 

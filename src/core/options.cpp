@@ -7,7 +7,7 @@
 
 #include "core/assembler.h"
 #include "core/output_writers.h"
-#include "i80/cpu.h"
+#include "i80/target.h"
 
 namespace velk {
 

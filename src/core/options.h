@@ -37,6 +37,9 @@ struct Options {
     // --pass2-reuse=no: pass 2 assembles every line anew instead of taking
     // what pass 1 found for lines whose outcome cannot change (a check).
     bool pass2Reuse = true;
+    // Where the location counter starts in each pass (the library's
+    // "assemble at an address").
+    int32_t origin = 0;
     // --limit-placed-bytes: bytes one pass may place (256 times the image).
     uint64_t placedByteLimit = uint64_t{256} * 65536;
     std::string mainFileName;      // as shown and used to derive names

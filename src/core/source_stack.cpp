@@ -9,7 +9,7 @@
 #include "core/assembler.h"
 #include "core/macros.h"
 #include "core/text_case.h"
-#include "i80/scanner.h"
+#include "i80/target.h"
 
 namespace velk {
 
@@ -135,6 +135,7 @@ int CutPass(Assembler& a, uint64_t limit, const char* what) {
     i80::DiscardLine(a);
     const std::string text =
         Format("Expansion limit reached: %llu %s in one pass", static_cast<unsigned long long>(limit), what);
+    a.diag.reporting = -1;
     Warning(a, text.c_str());
     while (s.FSP >= 0) PopEntry(a);
     s.FileCount = 0;

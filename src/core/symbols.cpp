@@ -94,6 +94,8 @@ void ReportUndefined(Assembler& a, const SymbolRecord& r) {
                               static_cast<int>(r.value), r.name());
     a.Both(line.c_str());
     ++a.diag.NumErrors;
+    a.diag.reporting = 15;
+    Record(a, a.opt.mainFileName, static_cast<int>(r.value), "", Format("Undefined label %s", r.name()).c_str());
     NewLine(a);
 }
 

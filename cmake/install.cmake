@@ -1,0 +1,20 @@
+# cmake --install: the programs, the library with its header, a CMake package
+# (find_package(velk) gives velk::velk and velk::velk_static) and velk.pc.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS velk velk-dos RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS velk_shared velk_static EXPORT velkTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES include/velk/velk.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velk)
+install(EXPORT velkTargets NAMESPACE velk:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/velk)
+configure_package_config_file(cmake/velkConfig.cmake.in "${CMAKE_BINARY_DIR}/velkConfig.cmake"
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/velk)
+write_basic_package_version_file("${CMAKE_BINARY_DIR}/velkConfigVersion.cmake"
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES "${CMAKE_BINARY_DIR}/velkConfig.cmake" "${CMAKE_BINARY_DIR}/velkConfigVersion.cmake"
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/velk)
+configure_file(cmake/velk.pc.in "${CMAKE_BINARY_DIR}/velk.pc" @ONLY)
+install(FILES "${CMAKE_BINARY_DIR}/velk.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
