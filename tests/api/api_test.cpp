@@ -136,13 +136,18 @@ TEST(Engine, RunawaySourcesEndWithAnError) {
     // A macro that invokes itself stops at the nesting limit.
     EXPECT_EQ(e.Asm("rec macro\n rec\n endm\n rec\n"),
               "error 9: \"source\",4 (rec) : Include file nesting limit reached.");
-    // A loop of expansions that never nests deeper ends at a bound of the pass.
-    const std::string wide = "a macro\n nop\n nop\n endm\nb macro\n a\n a\n a\n a\n a\n a\n a\n a\n endm\n"
-                             "c macro\n b\n b\n b\n b\n b\n b\n b\n b\n endm\nd macro\n c\n c\n c\n c\n c\n c\n c\n c\n endm\n"
-                             "f macro\n d\n d\n d\n d\n d\n d\n d\n d\n endm\n f\n f\n f\n f\n f\n f\n f\n f\n";
-    std::string many;
-    for (int i = 0; i < 40; ++i) many += " f\n";
-    EXPECT_NE(e.Asm((wide + many).c_str()).find("error"), std::string::npos);
+    // Expansions that fan out without nesting deeper end at a bound of the
+    // pass (ten million lines): eight to the eighth expansions of a macro
+    // that places nothing.
+    auto name = [](int level) { return std::string(" w").append(std::to_string(level)); };
+    std::string wide = "w0 macro\nn = 1\nn = 2\n endm\n";
+    for (int level = 1; level <= 7; ++level) {
+        wide.append(name(level).substr(1)).append(" macro\n");
+        for (int i = 0; i < 8; ++i) wide.append(name(level - 1)).append("\n");
+        wide.append(" endm\n");
+    }
+    for (int i = 0; i < 8; ++i) wide.append(name(7)).append("\n");
+    EXPECT_EQ(e.Asm(wide.c_str()).substr(0, 9), "error -3:");
 }
 
 TEST(Engine, TwoThreadsAtOnce) {
