@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The layers hold: the core includes of the 8080 layer its one interface
+# header (i80/target.h) alone, neither includes the library's layer or the
+# programs, the library's layer includes no program, the programs include
+# the library's layer alone, and the public header includes nothing of the
+# project. Prints every include that crosses a layer the wrong way.
+set -euo pipefail
+src="${1:?usage: check_layers.sh SOURCE_ROOT}"
+cd "$src"
+bad=0
+# check DIR ALLOWED_PATTERN: every project include in DIR matches the pattern.
+check() {
+    local dir=$1 allowed=$2
+    while IFS= read -r hit; do
+        local file=${hit%%:*} rest=${hit#*:}
+        local line=${rest%%:*} text=${rest#*:}
+        local target
+        target=$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' <<<"$text")
+        [ -n "$target" ] || continue
+        # A header of the same directory, named without a folder.
+        [[ "$target" == */* ]] || continue
+        if ! [[ "$target" =~ $allowed ]]; then
+            echo "$file:$line: includes \"$target\" across the layers"
+            bad=1
+        fi
+    done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r "$dir" || true)
+}
+check src/core '^(core/|i80/target\.h$)'
+check src/i80 '^(core/|i80/)'
+check src/api '^(core/|i80/|api/|velk/velk\.h$)'
+check src/app '^api/'
+check include/velk '^$'
+exit $bad
