@@ -85,9 +85,9 @@ VELK_API int velk_option(velk_engine *engine, int option, int value);
 VELK_API int velk_asm(velk_engine *engine, const char *source, uint32_t address, unsigned char **bytes,
                       size_t *size);
 
-/* The report line of the error velk_asm or velk_symbol returned last, for
- * example "\"source\",3 : Value not within allowed range.", or "" when the
- * last call succeeded. The text belongs to the engine and stays valid until
+/* The report line of the error velk_asm returned last, for example
+ * "\"source\",3 : Value not within allowed range." (the source is named
+ * "source"), or "" when the last velk_asm succeeded. The text belongs to the engine and stays valid until
  * its next call. A null engine gives "". */
 VELK_API const char *velk_last_error(const velk_engine *engine);
 
