@@ -87,8 +87,8 @@ VELK_API int velk_asm(velk_engine *engine, const char *source, uint32_t address,
 
 /* The report line of the error velk_asm returned last, for example
  * "\"source\",3 : Value not within allowed range." (the source is named
- * "source"), or "" when the last velk_asm succeeded. The text belongs to the engine and stays valid until
- * its next call. A null engine gives "". */
+ * "source"), or "" when the last velk_asm succeeded. The text belongs to
+ * the engine and stays valid until its next call. A null engine gives "". */
 VELK_API const char *velk_last_error(const velk_engine *engine);
 
 /* After a successful velk_asm: stores in *value the value of the symbol
