@@ -16,5 +16,12 @@ write_basic_package_version_file("${CMAKE_BINARY_DIR}/velkConfigVersion.cmake"
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES "${CMAKE_BINARY_DIR}/velkConfig.cmake" "${CMAKE_BINARY_DIR}/velkConfigVersion.cmake"
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/velk)
-configure_file(cmake/velk.pc.in "${CMAKE_BINARY_DIR}/velk.pc" @ONLY)
+# velk.pc names the prefix it is installed under, which `cmake --install
+# --prefix` and cpack choose only at install time: it is written then.
+install(CODE "
+  set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/cmake/velk.pc.in\" \"${CMAKE_BINARY_DIR}/velk.pc\" @ONLY)
+")
 install(FILES "${CMAKE_BINARY_DIR}/velk.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
