@@ -1,0 +1,55 @@
+# What the Debian package (and cmake --install) carries besides the
+# programs and the library: compressed man pages, the manual, the README,
+# the examples, the copyright file and the changelog; and CPack's settings
+# for velk_<version>_<arch>.deb.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+
+set(VELK_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+set(VELK_PACKED_DIR "${CMAKE_BINARY_DIR}/packed")
+set(VELK_PACKED_FILES)
+# gzip -9n: compressed as Debian asks, with no name or time stamp inside.
+foreach(entry "docs/velk.1;velk.1.gz" "docs/velk-dos.1;velk-dos.1.gz" "packaging/changelog;changelog.gz")
+  list(GET entry 0 source)
+  list(GET entry 1 packed)
+  add_custom_command(OUTPUT "${VELK_PACKED_DIR}/${packed}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${VELK_PACKED_DIR}"
+    COMMAND "${GZIP_PROGRAM}" -9n -c "${PROJECT_SOURCE_DIR}/${source}" > "${VELK_PACKED_DIR}/${packed}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/${source}" VERBATIM)
+  list(APPEND VELK_PACKED_FILES "${VELK_PACKED_DIR}/${packed}")
+endforeach()
+add_custom_target(velk_packed_docs ALL DEPENDS ${VELK_PACKED_FILES})
+
+install(FILES "${VELK_PACKED_DIR}/velk.1.gz" "${VELK_PACKED_DIR}/velk-dos.1.gz"
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md docs/manual.md docs/instructions.md packaging/copyright "${VELK_PACKED_DIR}/changelog.gz"
+  DESTINATION ${VELK_DOC_DIR})
+install(DIRECTORY examples/ DESTINATION ${VELK_DOC_DIR}/examples
+  FILES_MATCHING PATTERN "*.asm" PATTERN "*.c" PATTERN "*.txt" PATTERN "Makefile" PATTERN "*.md")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velk)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "VELK developers")
+set(CPACK_PACKAGE_CONTACT "VELK developers <maintainers@velk-assembler.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cross-assembler for the 8080, 8085, Z80, Z180 and Z280")
+# The extended description (the synopsis above is its first line).
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "VELK is a two-pass cross-assembler for the Intel 8080 family with Zilog\n"
+  "mnemonics: 8080, 8085, Z80, Z80 with the index-byte registers, Z180 and a\n"
+  "partial Z280. It writes binary, Motorola S-record and Intel-hex files,\n"
+  "paged listings with cycle counts, symbol tables and usage maps, and\n"
+  "source-level debug information.\n"
+  ".\n"
+  "The package holds the programs velk and velk-dos (which keeps the\n"
+  "behaviour of the DOS release), their manual pages and manual, and\n"
+  "libvelk, a C library that assembles in-process.")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velk-assembler.org/")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/triggers")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
