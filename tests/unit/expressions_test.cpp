@@ -2,8 +2,8 @@
 // expression is placed with dd and read back as a 32-bit value.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
-#include <regex>
 
 #include "support/test_support.h"
 
@@ -85,7 +85,16 @@ TEST(Expressions, EquatesAgreeWithTheParser) {
         EXPECT_EQ(equated.File("t.bin"), parsed.File("t.bin")) << expr;
         // The reports differ only in the echoed line and its number.
         auto message = [](const std::string& out) {
-            return std::regex_replace(out.substr(out.find('\n') + 1), std::regex("(\",| Line )[0-9]+"), "$1#");
+            std::string text = out.substr(out.find('\n') + 1);
+            for (const char* marker : {"\",", " Line "}) {
+                const size_t length = std::strlen(marker);
+                for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + length)) {
+                    size_t end = at + length;
+                    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+                    if (end > at + length) text.replace(at + length, end - at - length, "#");
+                }
+            }
+            return text;
         };
         EXPECT_EQ(message(equated.out), message(parsed.out)) << expr;
     }
