@@ -123,6 +123,7 @@ void Run::RefuseSourceAsOutput() {
     if (o.debugInfo && a_.fs.SameFile(o.debugName, o.sourceName)) CannotCreate(o.debugName);
     if (o.listFileName != "-" && a_.fs.SameFile(o.listFileName, o.sourceName)) CannotCreate(o.listFileName);
     if (AsciiLower(o.binFileName) != "nul" && a_.fs.SameFile(o.binFileName, o.sourceName)) CannotCreate(o.binFileName);
+    if (!o.depsFileName.empty() && a_.fs.SameFile(o.depsFileName, o.sourceName)) CannotCreate(o.depsFileName);
 }
 
 void Run::OpenFiles() {
@@ -151,6 +152,7 @@ void Run::StartUp() {
     if (a_.profile.lowerCaseNames) o.mainFileName = AsciiLower(o.mainFileName);
     SettleNames();
     RefuseSourceAsOutput();
+    a_.deps.started = true;
     OpenFiles();
     if (!o.Quiet && a_.lst.ToFile())
         a_.Printf("%s  %s\n%s", a_.lst.ProgramTitle.c_str(), AuthorNotice(), o.Verbose ? "\n" : "");
@@ -303,6 +305,11 @@ int run(Assembler& a, std::span<const char* const> args) {
     int code = Guarded(a, [&] { return Run(a).Execute(args); });
     const int closed = Guarded(a, [&] { return CloseFiles(a, code); });
     if (code != 4) code = closed;
+    // The rules are written even after errors, so that make tries again
+    // once the source is mended.
+    if (a.deps.started && !a.opt.depsFileName.empty() && code != 127 && code != 4) {
+        if (Guarded(a, [&] { return WriteDependencies(a); }) != 0) code = 2;
+    }
     a.console.Flush();
     return code;
 }

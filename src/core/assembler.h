@@ -6,6 +6,7 @@
 
 #include "core/console.h"
 #include "core/debug_info.h"
+#include "core/dependencies.h"
 #include "core/diagnostics.h"
 #include "core/directives.h"
 #include "core/file_system.h"
@@ -44,6 +45,7 @@ public:
     DirectiveState dir;
     i80::ScannerState scan;
     i80::StatementState st;
+    Dependencies deps;
 
     // Convenience: printf to standard output.
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));

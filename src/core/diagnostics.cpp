@@ -22,6 +22,34 @@ void ReportLine(Assembler& a, const std::string& line) {
     }
 }
 
+// A report on one console line (--error-format=gnu or vc): "file:line:
+// error: text." or "file(line) : error: text.", with the macro being
+// expanded at the end; the program's name stands for a missing file.
+std::string OneLine(Assembler& a, const std::string& file, int line, const std::string& macro,
+                    const std::string& text, bool warning) {
+    const char* severity = warning ? "warning" : "error";
+    std::string out;
+    if (file.empty()) AppendF(out, "%s: %s: ", a.profile.programName, severity);
+    else if (a.opt.errorFormat == ErrorFormat::Vc) AppendF(out, "%s(%d) : %s: ", file.c_str(), line, severity);
+    else AppendF(out, "%s:%d: %s: ", file.c_str(), line, severity);
+    out += text;
+    if (!macro.empty()) AppendF(out, " (in macro %s)", macro.c_str());
+    out += '\n';
+    return out;
+}
+
+// Writes a report: the native lines go into the listing when it is a file
+// and onto the console unless the console takes the one-line form.
+void Report(Assembler& a, const std::string& native, const std::string& file, int line,
+            const std::string& macro, const std::string& text) {
+    if (a.opt.errorFormat == ErrorFormat::Velk) {
+        a.console.Out(native);
+    } else {
+        a.console.Out(OneLine(a, file, line, macro, text, a.diag.reporting == 0));
+    }
+    if (a.lst.ToFile()) a.lst.outFile->Write(native);
+}
+
 int InnermostFile(const SourceStack& s) {
     int i = s.FSP;
     while (i > 0 && s.FileStack[i].IsMacro()) --i;
@@ -50,9 +78,7 @@ void Error(Assembler& a, int number) {
 void Warning(Assembler& a, const char* text) {
     SourceStack& s = a.src;
     if (s.FSP < 0) {
-        std::string line = Format("VK%02d : %s.\n", 80, text);
-        a.console.Out(line);
-        if (a.lst.ToFile()) a.lst.outFile->Write(line);
+        Report(a, Format("VK%02d : %s.\n", 80, text), "", 0, "", Format("%s.", text));
         Record(a, "", 0, "", text);
         return;
     }
@@ -73,16 +99,38 @@ void Warning(Assembler& a, const char* text) {
     } else {
         AppendF(echo, "%u:%s", static_cast<unsigned>(top.line), buffer);
     }
-    ReportLine(a, echo);
     const SourceEntry& file = s.FileStack[InnermostFile(s)];
-    if (top.IsMacro()) {
-        ReportLine(a, Format("\"%s\",%u (%s) : %s.\n", file.name.c_str(), static_cast<unsigned>(file.line),
-                             top.name.c_str(), text));
-        Record(a, file.name, file.line, top.name, text);
+    const int line = static_cast<int>(file.line);
+    const std::string macro = top.IsMacro() ? top.name : std::string();
+    if (a.opt.errorFormat == ErrorFormat::Velk) {
+        ReportLine(a, echo);
     } else {
-        ReportLine(a, Format("\"%s\",%u : %s.\n", file.name.c_str(), static_cast<unsigned>(file.line), text));
-        Record(a, file.name, file.line, "", text);
+        a.console.Out(OneLine(a, file.name, line, macro, Format("%s.", text), a.diag.reporting == 0));
+        if (a.lst.ToFile()) {
+            a.lst.outFile->Write(echo);
+            NewLine(a);
+        }
     }
+    const std::string location =
+        top.IsMacro() ? Format("\"%s\",%u (%s) : %s.\n", file.name.c_str(), static_cast<unsigned>(file.line),
+                               top.name.c_str(), text)
+                      : Format("\"%s\",%u : %s.\n", file.name.c_str(), static_cast<unsigned>(file.line), text);
+    if (a.opt.errorFormat == ErrorFormat::Velk) {
+        ReportLine(a, location);
+    } else if (a.lst.ToFile()) {
+        a.lst.outFile->Write(location);
+        NewLine(a);
+    }
+    Record(a, file.name, line, macro, text);
+}
+
+void ReportUndefinedLabel(Assembler& a, const std::string& file, int line, const char* name) {
+    ++a.diag.NumErrors;
+    a.diag.reporting = 15;
+    const std::string text = Format("Undefined label %s", name);
+    const std::string native = Format("File %s, Line %d : %s\n", file.c_str(), line, text.c_str());
+    Report(a, native, file, line, "", text);
+    Record(a, file, line, "", text.c_str());
 }
 
 }  // namespace velk

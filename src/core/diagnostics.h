@@ -40,6 +40,9 @@ void Record(Assembler& a, std::string file, int line, std::string macro, const c
 void Error(Assembler& a, int number);
 // Reports `text` without counting it.
 void Warning(Assembler& a, const char* text);
+// Counts and reports a label used but never defined (the line of its first
+// use in the main file).
+void ReportUndefinedLabel(Assembler& a, const std::string& file, int line, const char* name);
 
 // Ends the run at once with an exit code (caught by the run).
 struct RunExit {

@@ -224,6 +224,7 @@ int IncludeBinary(Assembler& a, const std::string& path) {
     // Only what the image can take is read: a device never ends.
     std::string data;
     if (ReadPrefix(a.fs, path, data, kMaxIncludeBytes) != ReadStatus::Ok) return kNotFound;
+    NoteRead(a, path);
     for (char c : data) EmitB(a, static_cast<uint8_t>(c));
     return a.mem.Overwrite;
 }
@@ -231,6 +232,7 @@ int IncludeBinary(Assembler& a, const std::string& path) {
 int IncludeRecords(Assembler& a, const std::string& path) {
     std::unique_ptr<InputFile> file = a.fs.Open(path);
     if (!file) return kNotFound;
+    NoteRead(a, path);
     RecordLines lines(*file);
     RecordReader reader{a};
     std::string text;

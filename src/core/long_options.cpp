@@ -32,6 +32,21 @@ bool ParseSwitch(const char* text, bool& value) {
     return true;
 }
 
+bool ParseErrorFormat(const char* text, ErrorFormat& format) {
+    if (std::strcmp(text, "velk") == 0) format = ErrorFormat::Velk;
+    else if (std::strcmp(text, "gnu") == 0) format = ErrorFormat::Gnu;
+    else if (std::strcmp(text, "vc") == 0) format = ErrorFormat::Vc;
+    else return false;
+    return true;
+}
+
+// A file name: anything but nothing.
+bool ParseName(const char* text, std::string& name) {
+    if (*text == '\0') return false;
+    name = text;
+    return true;
+}
+
 struct LongOption {
     const char* name;  // with the "=" that introduces the value
     bool (*set)(Options&, const char* value);
@@ -43,6 +58,8 @@ constexpr LongOption kLongOptions[] = {
     {"--limit-placed-bytes=", [](Options& o, const char* value) { return ParseCount(value, o.placedByteLimit); }},
     {"--limit-includes=", [](Options& o, const char* value) { return ParseCount(value, o.includeLimit); }},
     {"--pass2-reuse=", [](Options& o, const char* value) { return ParseSwitch(value, o.pass2Reuse); }},
+    {"--error-format=", [](Options& o, const char* value) { return ParseErrorFormat(value, o.errorFormat); }},
+    {"--deps=", [](Options& o, const char* value) { return ParseName(value, o.depsFileName); }},
 };
 
 }  // namespace

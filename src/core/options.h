@@ -9,6 +9,10 @@ namespace velk {
 
 class Assembler;
 
+// How diagnostics read on the console (--error-format): the two-line report,
+// or one line as GNU tools or Visual C++ write them.
+enum class ErrorFormat { Velk, Gnu, Vc };
+
 struct Options {
     int ShowCycles = 0;
     int LeftOffset = 25;
@@ -47,6 +51,11 @@ struct Options {
     std::string listFileName;
     std::string binFileName;
     std::string debugName;
+    // --error-format: the console's form of each report (the listing keeps
+    // the two-line form).
+    ErrorFormat errorFormat = ErrorFormat::Velk;
+    // --deps: where the make rules go; empty for none.
+    std::string depsFileName;
 };
 
 // Reads the arguments (without the program name). Returns -1 when the run

@@ -13,9 +13,10 @@ struct Profile {
     bool memsizeRefuses32K;    // memsize refuses 32768..65535
     bool alignFullWhenAligned; // align pads a full alignment when already aligned
     bool shiftCount16;         // shift counts are taken from their low 16 bits
+    const char* programName;   // the program's name, where a report names no file
 };
 
-inline constexpr Profile kVelkProfile{"[1.42]", false, false, "/", 259, false, false, false, false};
-inline constexpr Profile kVelkDosProfile{"[1.40]", true, true, "/\\:", 79, true, true, true, true};
+inline constexpr Profile kVelkProfile{"[1.42]", false, false, "/", 259, false, false, false, false, "velk"};
+inline constexpr Profile kVelkDosProfile{"[1.40]", true, true, "/\\:", 79, true, true, true, true, "velk-dos"};
 
 }  // namespace velk

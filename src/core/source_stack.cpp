@@ -175,6 +175,7 @@ int PushFile(Assembler& a, const std::string& name) {
             return 1;
         }
         data = std::make_shared<const std::string>(std::move(text));
+        NoteRead(a, name);
     }
     SourceEntry& e = s.FileStack[++s.FSP];
     e = SourceEntry{};

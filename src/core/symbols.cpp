@@ -90,12 +90,7 @@ void WriteDebugSymbol(OutStream& f, SymbolRecord& r) {
 }
 
 void ReportUndefined(Assembler& a, const SymbolRecord& r) {
-    std::string line = Format("File %s, Line %d : Undefined label %s\n", a.opt.mainFileName.c_str(),
-                              static_cast<int>(r.value), r.name());
-    a.Both(line.c_str());
-    ++a.diag.NumErrors;
-    a.diag.reporting = 15;
-    Record(a, a.opt.mainFileName, static_cast<int>(r.value), "", Format("Undefined label %s", r.name()).c_str());
+    ReportUndefinedLabel(a, a.opt.mainFileName, static_cast<int>(r.value), r.name());
     NewLine(a);
 }
 

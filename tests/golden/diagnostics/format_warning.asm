@@ -1,0 +1,6 @@
+; The warning on one line, from the source and from inside a macro.
+same    macro
+        ld b,b
+        endm
+        ld a,a
+        same
