@@ -90,12 +90,30 @@ public:
     }
     bool Close() override {
         if (fd_ < 0) return !failed_;
-        if (CloseDescriptor() && ::rename(temp_.c_str(), target_.c_str()) != 0) failed_ = true;
+        if (CloseDescriptor()) Replace();
         if (failed_) ::unlink(temp_.c_str());
         return !failed_;
     }
 
 private:
+    // The complete file takes the target's name. Renaming it over an
+    // existing file would make ext4 write its data out at once (a guard for
+    // programs that replace files without fsync), a tenth of a millisecond
+    // for every file of every run: the old file is moved aside under a
+    // hidden name first, so that the new one takes a free name, and the old
+    // one is removed after, or put back when the new one cannot take its
+    // name.
+    void Replace() {
+        const std::string aside = temp_ + "~";
+        const bool moved = ::rename(target_.c_str(), aside.c_str()) == 0;
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+            failed_ = true;
+            if (moved) ::rename(aside.c_str(), target_.c_str());
+        } else if (moved) {
+            ::unlink(aside.c_str());
+        }
+    }
+
     std::string temp_;
     std::string target_;
 };

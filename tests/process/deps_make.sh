@@ -15,6 +15,9 @@ check() {  # check NAME EXPECTED ACTUAL
   if [ "$2" != "$3" ]; then echo "FAIL: $1: expected [$2] got [$3]"; fail=1; else echo "ok: $1"; fi
 }
 built() { grep -c -- '--deps=main.d' make.log; }  # 1 when make ran velk
+# Outputs made older than any edit that follows: an edit within the clock's
+# tick of a build would look as old as the build.
+age() { touch -d '30 minutes ago' main.bin main.lst main.d 2>/dev/null; }
 
 printf 'main.bin: main.asm\n\t"$(VELK)" -q --deps=main.d main.asm\n-include main.d\n' > Makefile
 printf ' org 0\n include "my defs$.inc"\n include "logo.bin"\n ld a,k\n' > main.asm
@@ -24,25 +27,27 @@ touch -d '1 hour ago' main.asm 'my defs$.inc' logo.bin
 
 make VELK="$velk" >make.log 2>&1; check "first build" "0 1" "$? $(built)"
 check "rules name the include, and its empty rule" 2 "$(grep -c 'my\\ defs\$\$.inc' main.d)"
-touch -d '30 minutes ago' main.bin main.lst main.d
+age
 make VELK="$velk" >make.log 2>&1; check "up to date" "0 0" "$? $(built)"
 touch 'my defs$.inc'
 make VELK="$velk" >make.log 2>&1; check "touched include rebuilds" "0 1" "$? $(built)"
-touch -d '30 minutes ago' main.bin main.lst main.d
+age
 touch logo.bin
 make VELK="$velk" >make.log 2>&1; check "touched binary include rebuilds" "0 1" "$? $(built)"
 
 # The include is deleted and the source no longer names it.
+age
 rm logo.bin
 printf ' org 0\n include "my defs$.inc"\n ld a,k\n' > main.asm
 make VELK="$velk" >make.log 2>&1; check "deleted include" "0 1" "$? $(built)"
 check "deleted include is gone from the rules" 0 "$(grep -c logo.bin main.d)"
 
 # An error: the build fails, the rules are there; the fix rebuilds.
+age
 printf ' org 0\n include "my defs$.inc"\n ld a,k*100\n' > main.asm
 make VELK="$velk" >make.log 2>&1; check "error fails the build" "2 1" "$? $(built)"
 check "rules written after the error" 2 "$(grep -c 'my\\ defs' main.d)"
-touch -d '10 minutes ago' main.d main.lst
+age
 printf 'k equ 1\n' > 'my defs$.inc'
 make VELK="$velk" >make.log 2>&1; check "mended include rebuilds" "0 1" "$? $(built)"
 check "bytes" "3e64" "$(od -An -tx1 main.bin | tr -d ' \n')"
