@@ -2,6 +2,40 @@
 # programs and the library: compressed man pages, the manual, the README,
 # the examples, the copyright file and the changelog; and CPack's settings
 # for velk_<version>_<arch>.deb.
+
+# The Windows build makes velk-<version>-windows-x86_64.zip instead: the
+# programs, the DLL with its import library, the header, the CMake and
+# pkg-config files (all through install.cmake), and the documents of the
+# Debian package uncompressed, with the manual pages rendered as plain
+# text at build time.
+if(WIN32)
+  find_program(GROFF_PROGRAM groff REQUIRED)
+  set(VELK_TEXT_DIR "${CMAKE_BINARY_DIR}/text")
+  set(VELK_TEXT_PAGES)
+  foreach(page velk velk-dos)
+    add_custom_command(OUTPUT "${VELK_TEXT_DIR}/${page}.txt"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${VELK_TEXT_DIR}"
+      COMMAND "${GROFF_PROGRAM}" -man -Tascii -P-c -P-b -P-u -P-o -ww "${PROJECT_SOURCE_DIR}/docs/${page}.1"
+              > "${VELK_TEXT_DIR}/${page}.txt"
+      DEPENDS "${PROJECT_SOURCE_DIR}/docs/${page}.1" VERBATIM)
+    list(APPEND VELK_TEXT_PAGES "${VELK_TEXT_DIR}/${page}.txt")
+  endforeach()
+  add_custom_target(velk_text_pages ALL DEPENDS ${VELK_TEXT_PAGES})
+  install(FILES ${VELK_TEXT_PAGES} README.md docs/manual.md docs/instructions.md packaging/copyright
+          packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+    FILES_MATCHING PATTERN "*.asm" PATTERN "*.c" PATTERN "*.txt" PATTERN "Makefile" PATTERN "*.md")
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME velk)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_VENDOR "VELK developers")
+  set(CPACK_PACKAGE_FILE_NAME "velk-${PROJECT_VERSION}-windows-x86_64")
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 find_program(GZIP_PROGRAM gzip REQUIRED)
 
 set(VELK_DOC_DIR ${CMAKE_INSTALL_DOCDIR})

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "core/console.h"
 
@@ -9,7 +13,14 @@ namespace velk {
 
 class StdConsole : public Console {
 public:
-    StdConsole() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
+    StdConsole() {
+#ifdef _WIN32
+        // The streams carry the bytes as written: no CR is put before a LF.
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+#endif
+        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    }
     void Out(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
     void Err(std::string_view text) override {
         std::fflush(stdout);

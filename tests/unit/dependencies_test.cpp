@@ -62,7 +62,9 @@ TEST(Dependencies, LongRulesAreContinued) {
     for (size_t end = head.find('\n'); start < head.size(); end = head.find('\n', start)) {
         if (end == std::string::npos) end = head.size();
         EXPECT_LE(end - start, 80u) << head;
-        if (end < head.size()) EXPECT_EQ(head[end - 1], '\\') << head;
+        if (end < head.size()) {
+            EXPECT_EQ(head[end - 1], '\\') << head;
+        }
         start = end + 1;
     }
     EXPECT_NE(head.find("include_number_11.inc"), std::string::npos);
