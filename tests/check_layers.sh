@@ -2,8 +2,9 @@
 # The layers hold: the core includes of the 8080 layer its one interface
 # header (i80/target.h) alone, neither includes the library's layer or the
 # programs, the library's layer includes no program, the programs include
-# the library's layer alone, and the public header includes nothing of the
-# project. Prints every include that crosses a layer the wrong way.
+# the library's layer alone (the language server, src/lsp, its own parts
+# besides), and the public header includes nothing of the project. Prints
+# every include that crosses a layer the wrong way.
 set -euo pipefail
 src="${1:?usage: check_layers.sh SOURCE_ROOT}"
 cd "$src"
@@ -29,5 +30,6 @@ check src/core '^(core/|i80/target\.h$)'
 check src/i80 '^(core/|i80/)'
 check src/api '^(core/|i80/|api/|velk/velk\.h$)'
 check src/app '^api/'
+check src/lsp '^(api/|lsp/)'
 check include/velk '^$'
 exit $bad

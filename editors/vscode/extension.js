@@ -18,7 +18,12 @@ async function startClient() {
     'velk',
     'VELK language server',
     { run: server, debug: server },
-    { documentSelector: [{ scheme: 'file', language: 'velk-asm' }] },
+    {
+      documentSelector: [{ scheme: 'file', language: 'velk-asm' }],
+      // The assembler's options for every assembly the server makes; with
+      // none, the server reads velk.args in the workspace root.
+      initializationOptions: { arguments: config.get('arguments', []) },
+    },
   );
   try {
     await started.start();
@@ -39,7 +44,7 @@ async function activate(context) {
   client = await startClient();
   context.subscriptions.push(
     vscode.workspace.onDidChangeConfiguration(async (event) => {
-      if (!event.affectsConfiguration('velk.lsp')) return;
+      if (!event.affectsConfiguration('velk.lsp') && !event.affectsConfiguration('velk.arguments')) return;
       await stopClient();
       client = await startClient();
     }),

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "core/analysis_observer.h"
 #include "core/console.h"
 #include "core/debug_info.h"
 #include "core/dependencies.h"
@@ -46,6 +47,8 @@ public:
     i80::ScannerState scan;
     i80::StatementState st;
     Dependencies deps;
+    // Set only by an analysis of the run; null for the programs.
+    AnalysisObserver* observer = nullptr;
 
     // Convenience: printf to standard output.
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -179,13 +179,15 @@ int SetIdentifier(Assembler& a, std::string_view name, int32_t value, int kind, 
 int SetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t value, int kind, int flags) {
     SymbolRecord* r = a.sym.Find(name, hash);
     if (!r) {
-        Enter(a.sym, name, hash, value, kind, flags);
+        SymbolRecord& entered = Enter(a.sym, name, hash, value, kind, flags);
+        if (a.observer) [[unlikely]] ObserveDefinition(a.observer, a, entered);
         return 0;
     }
     if (r->kind != Fixed) {
         r->value = value;
         r->kind = static_cast<uint8_t>(kind);
         r->flags = static_cast<uint8_t>(flags);
+        if (a.observer) [[unlikely]] ObserveDefinition(a.observer, a, *r);
         return 0;
     }
     if (a.Pass == 0) return 4;

@@ -269,6 +269,7 @@ int PushText(Assembler& a, const char* text, size_t length) {
         if (PushText(a, s.Identifier, n)) return -1;
         return T_identifier;
     }
+    if (a.observer) [[unlikely]] ObserveUse(a.observer, a, std::string_view(start, n));
     int32_t value = 0;
     const int kind = GetIdentifier(a, std::string_view(s.Identifier, n), hash, value);
     if (a.Pass == 0) {

@@ -280,6 +280,8 @@ Next Statement(Assembler& a, int tok) {
             ? a.sym.Find(std::string_view(a.scan.Identifier, a.scan.IdentifierLength), a.scan.IdentifierHash)
             : nullptr;
     if (macro && macro->kind == velk::Macro) {
+        if (a.observer) [[unlikely]]
+            ObserveUse(a.observer, a, std::string_view(a.scan.token, a.scan.IdentifierLength));
         std::string name(macro->Name());
         std::string args = CollectArguments(a.scan.input);
         DiscardLine(a);
@@ -298,7 +300,9 @@ void DefineLabel(Assembler& a) {
     else if (status == 18) Error(a, 18);
 }
 
-void FinishStatement(Assembler& a) {
+// Inlined into the statement loop, as it was before the observer's hook.
+[[gnu::always_inline]] inline void FinishStatement(Assembler& a) {
+    if (a.observer) [[unlikely]] ObserveDone(a.observer, a);
     if (a.Pass == 1 && a.dbg.debugFile && a.mem.ByteCount > 0 && a.mem.CurrSegment == 0)
         StoreDebugInfo(a, a.mem.LocationCounter, CurrentFile(a), CurrentLine2(a));
     PrintLine(a);
@@ -318,6 +322,7 @@ void QuickParser(Assembler& a) {
         a.scan.statementStart = reuse;
         int tok = Scanner(a, 1);
         a.scan.statementStart = false;
+        if (a.observer) [[unlikely]] ObserveStart(a.observer, a);
         a.st.InMacroLine = a.src.FSP >= 0 && a.src.FileStack[a.src.FSP].IsMacro();
         if (tok == T_end_of_input) break;
         if (tok == kKnownLine) {

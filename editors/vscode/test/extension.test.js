@@ -97,13 +97,14 @@ test('no server found: the extension activates without a client', async () => {
 
 test('a server found: one client for velk-asm files, restarted when the setting changes', async () => {
   const clients = [];
-  const vscode = fakeVscode({ 'velk.lsp.path': server, 'velk.lsp.args': ['--stdio'] });
+  const vscode = fakeVscode({ 'velk.lsp.path': server, 'velk.lsp.args': ['--stdio'], 'velk.arguments': ['-x4'] });
   const extension = loadExtension(vscode, clients);
   await extension.activate({ subscriptions: [] });
   assert.equal(clients.length, 1);
   const [client] = clients;
   assert.deepEqual(client.serverOptions.run, { command: server, args: ['--stdio'] });
   assert.deepEqual(client.clientOptions.documentSelector, [{ scheme: 'file', language: 'velk-asm' }]);
+  assert.deepEqual(client.clientOptions.initializationOptions, { arguments: ['-x4'] });
   assert.equal(client.started, 1);
 
   await vscode.fire('editor.fontSize');
@@ -115,6 +116,8 @@ test('a server found: one client for velk-asm files, restarted when the setting 
   vscode.settings['velk.lsp.path'] = server;
   await vscode.fire('velk.lsp.path');
   assert.equal(clients.length, 2);
+  await vscode.fire('velk.arguments');
+  assert.equal(clients.length, 3, 'other assembler options restart the server');
   await extension.deactivate();
   assert.equal(clients[1].stopped, 1);
 });

@@ -1,0 +1,387 @@
+#include "api/analysis.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/assembler.h"
+#include "core/symbols.h"
+
+namespace velk::api {
+
+namespace {
+
+constexpr size_t kMaxConsole = 16384;
+constexpr size_t kMaxReferences = 1'000'000;
+constexpr size_t kMaxStatements = 2'000'000;
+// An editor assembles on every change: a runaway source stops sooner than
+// on the command line (the arguments may set the bound otherwise).
+constexpr const char* kEditorBound = "--limit-expansion-lines=1000000";
+
+// Keeps the start of standard output (argument and file messages); the
+// progress lines of standard error are dropped.
+class CapturedConsole : public Console {
+public:
+    void Out(std::string_view text) override {
+        if (out.size() < kMaxConsole) out.append(text.substr(0, kMaxConsole - out.size()));
+    }
+    void Err(std::string_view) override {}
+    std::string out;
+};
+
+// Discards what the run writes: the analysis creates no file.
+class DiscardedFile : public OutputFile {
+public:
+    bool Write(const char*, size_t) override { return true; }
+    bool Close() override { return true; }
+};
+
+class DocumentFile : public InputFile {
+public:
+    explicit DocumentFile(const std::string& text) : text_(text) {}
+    size_t Read(char* data, size_t size) override {
+        const size_t n = std::min(size, text_.size() - next_);
+        std::copy_n(text_.data() + next_, n, data);
+        next_ += n;
+        return n;
+    }
+    std::optional<uint64_t> RegularSize() const override { return text_.size(); }
+
+private:
+    const std::string& text_;
+    size_t next_ = 0;
+};
+
+// Open documents first, the disk after them; names found by a status query
+// during a statement are noted, so that an include shows the file it found.
+class AnalysisFileSystem : public FileSystem {
+public:
+    explicit AnalysisFileSystem(const Sources& sources) : sources_(sources) {}
+
+    std::unique_ptr<InputFile> Open(const std::string& name) override {
+        const std::string path = sources_.PathOf(name);
+        auto it = sources_.documents.find(path);
+        if (it != sources_.documents.end()) return std::make_unique<DocumentFile>(it->second);
+        return disk_.Open(path);
+    }
+    PathKind Kind(const std::string& name) override {
+        const std::string path = sources_.PathOf(name);
+        PathKind kind = sources_.documents.count(path) ? PathKind::Regular : disk_.Kind(path);
+        if (kind == PathKind::Regular || kind == PathKind::Other) found = name;
+        return kind;
+    }
+    std::unique_ptr<OutputFile> Create(const std::string&) override { return std::make_unique<DiscardedFile>(); }
+    bool SameFile(const std::string& a, const std::string& b) override {
+        return sources_.PathOf(a) == sources_.PathOf(b) && Kind(a) != PathKind::Missing;
+    }
+    std::optional<std::string> GetEnv(const char* name) override { return disk_.GetEnv(name); }
+
+    std::string found;  // the last name found by a status query
+
+private:
+    const Sources& sources_;
+    RealFileSystem disk_;
+};
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '?';
+}
+
+// The start of each line of a file's contents, as the reader counts lines.
+class LineIndex {
+public:
+    explicit LineIndex(const std::string& text) : text_(text) {
+        starts_.push_back(0);
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') starts_.push_back(i + 1);
+    }
+    // The text of line `line` (from 1), without its line end.
+    std::string_view Line(int line) const {
+        if (line < 1 || static_cast<size_t>(line) > starts_.size()) return {};
+        const size_t begin = starts_[static_cast<size_t>(line) - 1];
+        size_t end = static_cast<size_t>(line) < starts_.size() ? starts_[static_cast<size_t>(line)] - 1 : text_.size();
+        if (end > begin && text_[end - 1] == '\r') --end;
+        return std::string_view(text_).substr(begin, end - begin);
+    }
+    size_t Start(int line) const { return line >= 1 && static_cast<size_t>(line) <= starts_.size() ? starts_[static_cast<size_t>(line) - 1] : 0; }
+
+private:
+    const std::string& text_;
+    std::vector<size_t> starts_;
+};
+
+// The column of `name` standing as a whole word in `line`, or -1.
+int WordColumn(std::string_view line, std::string_view name) {
+    if (name.empty()) return -1;
+    for (size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
+        const bool before = at > 0 && IsNameChar(line[at - 1]);
+        const bool after = at + name.size() < line.size() && IsNameChar(line[at + name.size()]);
+        if (!before && !after) return static_cast<int>(at);
+    }
+    return -1;
+}
+
+NameKind KindOf(const SymbolRecord& r, bool hasSite, bool member) {
+    if (r.kind == Macro) return NameKind::Macro;
+    if ((r.flags & 0x70) == 0x40) return member ? NameKind::Member : NameKind::Structure;
+    if ((r.flags & 0x70) == 0x50) {
+        if (!hasSite) return NameKind::Predefined;
+        return r.kind == Variable ? NameKind::Variable : NameKind::Equate;
+    }
+    return NameKind::Label;
+}
+
+// Where the run stands in its sources: the innermost source file below any
+// macro expansions.
+struct Position {
+    int entry = -1;  // on the file stack
+    std::string file;
+    int line = 0;
+    std::shared_ptr<const std::string> data;
+    bool expansion = false;
+};
+
+Position Where(const Assembler& a) {
+    const SourceStack& s = a.src;
+    Position p;
+    if (s.FSP < 0) return p;
+    int i = s.FSP;
+    p.expansion = s.FileStack[i].IsMacro();
+    while (i > 0 && s.FileStack[i].IsMacro()) --i;
+    const SourceEntry& e = s.FileStack[i];
+    if (e.IsMacro()) return p;
+    p.entry = i;
+    p.file = e.name;
+    p.line = e.line;
+    p.data = e.data;
+    return p;
+}
+
+class Collector : public AnalysisObserver {
+public:
+    Collector(Analysis& out, AnalysisFileSystem& fs) : out_(out), fs_(fs) {}
+
+    void StatementStart(Assembler& a) override {
+        if (a.Pass != pass_) {
+            // Pass 2 assembles everything again: its statements replace those of pass 1.
+            pass_ = a.Pass;
+            out_.statements.clear();
+        }
+        start_ = Where(a);
+        fs_.found.clear();
+    }
+
+    void StatementDone(Assembler& a) override {
+        if (start_.entry < 0 || out_.statements.size() >= kMaxStatements) return;
+        const MemoryImage& m = a.mem;
+        StatementInfo s;
+        s.file = start_.file;
+        s.line = start_.line;
+        s.expansion = start_.expansion;
+        if (s.expansion) {
+            s.text.assign(a.src.LineBuffer);
+            if (!s.text.empty() && s.text.back() == '\n') s.text.pop_back();
+        }
+        s.address = m.LocationCounter;
+        s.segment = m.CurrSegment;
+        s.byteCount = m.ByteCount;
+        if (m.CurrSegment != 2) {
+            const int shown = std::clamp(m.ByteCount, 0, StatementInfo::kMaxBytes);
+            for (int i = 0; i < shown; ++i) s.bytes.push_back(static_cast<uint8_t>(GetByte(a, m.LocationCounter + i)));
+        }
+        s.cycles = a.st.Cycles;
+        s.valueForm = a.st.HasLabel != 0;
+        s.value = a.st.LabelValue;
+        s.hasLabel = !a.st.Label.empty();
+        if (!fs_.found.empty()) s.include = fs_.found;
+        // A line that produced nothing (a blank line, a comment) has nothing to show.
+        if (s.byteCount == 0 && !s.valueForm && !s.hasLabel && s.cycles == 0 && s.include.empty() && !s.expansion) return;
+        out_.statements.push_back(std::move(s));
+    }
+
+    void Defined(Assembler& a, const SymbolRecord& r) override {
+        if (a.Pass != 0) return;
+        std::vector<Site>& sites = definitions_[std::string(r.Name())];
+        if (a.src.FSP < 0) return;  // the command line or the processor level
+        // A macro is defined once its body is read; a structure member on
+        // the line being parsed (which may be the next one); everything else
+        // on the line that began the statement.
+        const bool member = (r.flags & 0x70) == 0x40 && a.scan.StructBusy;
+        if (member) members_.insert(std::string(r.Name()));
+        const Position at = member ? Where(a) : start_;
+        if (at.entry < 0) return;
+        Site site{at.file, at.line, 0, 0};
+        if (at.data) {
+            const LineIndex& index = Index(at.data);
+            const int first = member ? std::max(start_.line, at.line - 1) : at.line;
+            for (int line = at.line; line >= first && line >= 1; --line) {
+                const int column = WordColumn(index.Line(line), r.Name());
+                if (column >= 0) {
+                    site = Site{at.file, line, column, static_cast<int>(r.length())};
+                    break;
+                }
+            }
+        }
+        if (std::find(sites.begin(), sites.end(), site) == sites.end()) sites.push_back(std::move(site));
+    }
+
+    void Referenced(Assembler& a, std::string_view name) override {
+        const SourceStack& s = a.src;
+        if (a.Pass != 0 || s.FSP < 0 || s.lineKey == nullptr || out_.references.size() >= kMaxReferences) return;
+        const SourceEntry& e = s.FileStack[s.FSP];
+        if (e.IsMacro() || !e.data) return;
+        const char* buffer = s.LineBuffer;
+        if (name.data() < buffer || name.data() + name.size() > buffer + sizeof s.LineBuffer) return;
+        const char* text = e.data->data();
+        if (s.lineKey < text || s.lineKey > text + e.data->size()) return;
+        // The buffer may hold the second piece of a long line: count from
+        // the start of the line in the file.
+        const size_t lineStart = Index(e.data).Start(e.line);
+        const size_t key = static_cast<size_t>(s.lineKey - text);
+        const size_t column = (key >= lineStart ? key - lineStart : 0) + static_cast<size_t>(name.data() - buffer);
+        out_.references.push_back(
+            {std::string(name), Site{e.name, e.line, static_cast<int>(column), static_cast<int>(name.size())}});
+    }
+
+    std::unordered_map<std::string, std::vector<Site>> definitions_;
+    std::unordered_set<std::string> members_;  // structure members (a label member has flags 0x40 too)
+
+private:
+    const LineIndex& Index(const std::shared_ptr<const std::string>& data) {
+        auto it = indexes_.find(data.get());
+        if (it == indexes_.end()) {
+            held_.push_back(data);
+            it = indexes_.emplace(data.get(), std::make_unique<LineIndex>(*data)).first;
+        }
+        return *it->second;
+    }
+
+    Analysis& out_;
+    AnalysisFileSystem& fs_;
+    int pass_ = 0;
+    Position start_;
+    std::vector<std::shared_ptr<const std::string>> held_;
+    std::unordered_map<const std::string*, std::unique_ptr<LineIndex>> indexes_;
+};
+
+void CollectNames(Assembler& a, Collector& c, Analysis& out) {
+    a.sym.records.ForEach([&](SymbolRecord& r) {
+        if (r.kind == Undefined) return;
+        NameInfo info;
+        info.name = std::string(r.Name());
+        info.value = r.value;
+        auto it = c.definitions_.find(info.name);
+        if (it != c.definitions_.end()) info.definitions = std::move(it->second);
+        info.kind = KindOf(r, !info.definitions.empty(), c.members_.count(info.name) > 0);
+        out.names.push_back(std::move(info));
+    });
+    std::sort(out.names.begin(), out.names.end(),
+              [](const NameInfo& x, const NameInfo& y) { return x.name < y.name; });
+}
+
+}  // namespace
+
+const char* NameKindText(NameKind kind) {
+    switch (kind) {
+    case NameKind::Label: return "label";
+    case NameKind::Equate: return "equ";
+    case NameKind::Variable: return "set";
+    case NameKind::Macro: return "macro";
+    case NameKind::Structure: return "structure";
+    case NameKind::Member: return "structure member";
+    case NameKind::Predefined: return "predefined";
+    }
+    return "";
+}
+
+std::string NormalisePath(const std::string& path) {
+    const bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(at, slash - at);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") parts.pop_back();
+            else if (!absolute) parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        at = slash + 1;
+    }
+    std::string out = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+    return out.empty() ? "." : out;
+}
+
+std::string Sources::PathOf(const std::string& name) const {
+    const bool absolute = !name.empty() && (name[0] == '/' || (name.size() > 2 && name[1] == ':' && name[2] == '/'));
+    if (absolute || base.empty()) return NormalisePath(name);
+    return NormalisePath(base + "/" + name);
+}
+
+const NameInfo* Analysis::Find(std::string_view name) const {
+    auto it = std::lower_bound(names.begin(), names.end(), name,
+                               [](const NameInfo& n, std::string_view key) { return n.name < key; });
+    return it != names.end() && it->name == name ? &*it : nullptr;
+}
+
+std::vector<const StatementInfo*> Analysis::StatementsAt(const std::string& file, int line) const {
+    std::vector<const StatementInfo*> found;
+    for (const StatementInfo& s : statements)
+        if (s.line == line && s.file == file) found.push_back(&s);
+    return found;
+}
+
+std::vector<Site> Analysis::References(std::string_view name) const {
+    std::vector<Site> sites;
+    for (const auto& [used, site] : references)
+        if (used == name) sites.push_back(site);
+    return sites;
+}
+
+std::optional<std::string> Analysis::NameAt(const std::string& file, int line, int column) const {
+    auto covers = [&](const Site& s) {
+        return s.file == file && s.line == line && column >= s.column && column <= s.column + s.length;
+    };
+    for (const auto& [name, site] : references)
+        if (covers(site)) return name;
+    for (const NameInfo& n : names)
+        for (const Site& s : n.definitions)
+            if (s.length > 0 && covers(s)) return n.name;
+    return std::nullopt;
+}
+
+Analysis Analyse(const std::vector<std::string>& arguments, const std::string& mainFile, const Sources& sources) {
+    Analysis out;
+    CapturedConsole console;
+    AnalysisFileSystem fs(sources);
+    std::vector<const char*> args{kEditorBound};
+    for (const std::string& arg : arguments) args.push_back(arg.c_str());
+    args.push_back(mainFile.c_str());
+    auto a = std::make_unique<Assembler>(kVelkProfile, console, fs);
+    Collector collector(out, fs);
+    a->diag.keepRecords = true;
+    a->observer = &collector;
+    try {
+        out.exitCode = run(*a, std::span<const char* const>(args.data(), args.size()));
+        out.diagnostics = std::move(a->diag.records);
+        CollectNames(*a, collector, out);
+        for (const auto& [name, data] : a->src.contents) out.files.push_back(name);
+    } catch (const std::exception&) {
+        // Memory ran out while the analysis was collected: what is there stays.
+        out.exitCode = 4;
+    }
+    std::sort(out.files.begin(), out.files.end(), [&](const std::string& x, const std::string& y) {
+        return (x == a->opt.sourceName) != (y == a->opt.sourceName) ? x == a->opt.sourceName : x < y;
+    });
+    out.level = a->opt.ExtInstr < 0 ? 0 : a->opt.ExtInstr;
+    out.ignoreCase = a->opt.ignoreCase;
+    out.console = std::move(console.out);
+    return out;
+}
+
+}  // namespace velk::api

@@ -1,0 +1,105 @@
+// An analysis of one run for an editor: the run's reports, what every
+// statement produced (address, bytes, cycles) and where each name is defined
+// and used, collected through the run's observer while it assembles. The
+// run reads open documents first and the disk after them, and writes nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/diagnostics.h"
+
+namespace velk::api {
+
+// A place in a source file: line from 1, column and length in bytes of the
+// line (0 and 0 when the place is the whole line).
+struct Site {
+    std::string file;  // as the run names it (relative to the base directory, or absolute)
+    int line = 0;
+    int column = 0;
+    int length = 0;
+    bool operator==(const Site&) const = default;
+};
+
+enum class NameKind { Label, Equate, Variable, Macro, Structure, Member, Predefined };
+const char* NameKindText(NameKind kind);
+
+struct StatementInfo {
+    // The line of the source file the statement belongs to; a line of a
+    // macro expansion belongs to the line that invoked the macro.
+    std::string file;
+    int line = 0;
+    bool expansion = false;
+    std::string text;  // lines of an expansion: the line as expanded
+    int32_t address = 0;
+    int segment = 0;   // 0 code, 1 data, 2 bss
+    int byteCount = 0;
+    std::vector<uint8_t> bytes;  // the first kMaxBytes of them (none in bss)
+    int cycles = 0;              // 0 none, 99 no fixed count
+    bool valueForm = false;      // the listing shows a value instead of the address
+    int32_t value = 0;
+    bool hasLabel = false;
+    std::string include;  // an include statement: the file it found
+    static constexpr int kMaxBytes = 32;
+};
+
+struct NameInfo {
+    std::string name;
+    int32_t value = 0;
+    NameKind kind = NameKind::Label;
+    std::vector<Site> definitions;  // in the order the run met them
+};
+
+struct Analysis {
+    int exitCode = 0;
+    std::string console;  // what the run printed (argument messages and the like)
+    std::vector<DiagnosticRecord> diagnostics;
+    std::vector<StatementInfo> statements;  // of the last pass that ran
+    std::vector<NameInfo> names;            // sorted by name
+    std::vector<std::pair<std::string, Site>> references;
+    std::vector<std::string> files;  // the source files the run read, main file first
+    int level = 0;                   // the processor level (0 8080 ... 5 Z280)
+    bool ignoreCase = false;
+
+    const NameInfo* Find(std::string_view name) const;
+    // The statements of one source line, in the order they were assembled.
+    std::vector<const StatementInfo*> StatementsAt(const std::string& file, int line) const;
+    // Uses of `name` (its definitions not included).
+    std::vector<Site> References(std::string_view name) const;
+    // The name defined or used at the place, when the run saw one there.
+    std::optional<std::string> NameAt(const std::string& file, int line, int column) const;
+};
+
+// The files a run reads: documents held in memory (by absolute path) first,
+// the disk after them; relative names are taken relative to `base`.
+struct Sources {
+    std::string base;
+    std::map<std::string, std::string> documents;
+    // The absolute, lexically normalised path of a name the run uses.
+    std::string PathOf(const std::string& name) const;
+};
+
+// Runs the assembler with `arguments` (as the command line takes them,
+// without the source name) over `mainFile` and collects the analysis.
+// Bounds on runaway sources apply as on the command line, tightened for an
+// editor unless the arguments set them.
+Analysis Analyse(const std::vector<std::string>& arguments, const std::string& mainFile, const Sources& sources);
+
+// What may be written where: the mnemonics the level accepts, the
+// directives, the registers and conditions of the level.
+struct Vocabulary {
+    std::vector<std::string> mnemonics;
+    std::vector<std::string> directives;
+    std::vector<std::string> registers;
+    std::vector<std::string> conditions;
+};
+Vocabulary VocabularyFor(int level);
+
+// Normalises "a/./b/../c" to "a/c" and joins a relative name to a base.
+std::string NormalisePath(const std::string& path);
+
+}  // namespace velk::api

@@ -1,0 +1,155 @@
+// Definitions, references and the outline, from the sites the run recorded.
+#include <algorithm>
+#include <map>
+
+#include "lsp/features.h"
+#include "lsp/source_words.h"
+#include "lsp/text_position.h"
+#include "lsp/uri.h"
+
+namespace velk::lsp {
+
+namespace {
+
+// Turns sites (byte columns of named files) into LSP locations, reading
+// each file's text once.
+class Locations {
+public:
+    Locations(Workspace& w, const api::Sources& sources) : w_(w), sources_(sources) {}
+
+    Json Range(const std::string& path, int line, int column, int length) {
+        const std::string_view text = Line(path, line - 1);
+        auto at = [&](size_t bytes) {
+            return Json::MakeObject().Set("line", std::max(line - 1, 0)).Set("character", Utf16Length(text, bytes));
+        };
+        const size_t from = static_cast<size_t>(std::max(column, 0));
+        const size_t to = length > 0 ? from + static_cast<size_t>(length) : text.size();
+        return Json::MakeObject().Set("start", at(length > 0 ? from : 0)).Set("end", at(to));
+    }
+    Json Location(const api::Site& site) {
+        const std::string path = sources_.PathOf(site.file);
+        return Json::MakeObject().Set("uri", UriFromPath(path)).Set("range", Range(path, site.line, site.column, site.length));
+    }
+
+private:
+    std::string_view Line(const std::string& path, int line) {
+        auto it = tables_.find(path);
+        if (it == tables_.end()) {
+            texts_[path] = w_.TextOf(path);
+            it = tables_.emplace(path, LineTable(texts_[path])).first;
+        }
+        return it->second.Line(line);
+    }
+
+    Workspace& w_;
+    const api::Sources& sources_;
+    std::map<std::string, std::string> texts_;
+    std::map<std::string, LineTable> tables_;
+};
+
+struct Target {
+    Workspace::View view;
+    std::string text;
+    std::string_view line;
+    size_t column = 0;
+};
+
+Target At(Workspace& w, const std::string& path, int line, int character) {
+    Target t;
+    t.view = w.ViewOf(path);
+    t.text = w.TextOf(path);
+    t.line = LineText(t.text, line);
+    t.column = ByteColumn(t.line, character);
+    return t;
+}
+
+}  // namespace
+
+std::string NameAtPosition(const Workspace::View& view, std::string_view lineText, int line, size_t column) {
+    if (std::optional<std::string> name = view.analysis->NameAt(view.name, line + 1, static_cast<int>(column)))
+        return *name;
+    std::optional<Word> word = WordAt(lineText, column);
+    return word ? std::string(word->text) : std::string();
+}
+
+Json Definition(Workspace& w, const std::string& path, int line, int character) {
+    Target t = At(w, path, line, character);
+    if (t.view.analysis == nullptr || t.column >= CommentStart(t.line)) return Json();
+    Locations locations(w, *t.view.sources);
+    Json::Array found;
+    if (std::optional<Word> include = IncludeName(t.line, t.view.analysis->ignoreCase)) {
+        if (t.column >= include->start && t.column <= include->end) {
+            for (const api::StatementInfo* s : t.view.analysis->StatementsAt(t.view.name, line + 1)) {
+                if (s->include.empty()) continue;
+                found.push_back(locations.Location(api::Site{s->include, 1, 0, 0}));
+                return Json(std::move(found));
+            }
+        }
+    }
+    const api::NameInfo* n = t.view.analysis->Find(NameAtPosition(t.view, t.line, line, t.column));
+    if (n == nullptr) return Json();
+    for (const api::Site& site : n->definitions) found.push_back(locations.Location(site));
+    return found.empty() ? Json() : Json(std::move(found));
+}
+
+Json References(Workspace& w, const std::string& path, int line, int character, bool withDeclarations) {
+    Target t = At(w, path, line, character);
+    if (t.view.analysis == nullptr || t.column >= CommentStart(t.line)) return Json();
+    const std::string name = NameAtPosition(t.view, t.line, line, t.column);
+    if (name.empty()) return Json();
+    Locations locations(w, *t.view.sources);
+    Json::Array found;
+    if (const api::NameInfo* n = t.view.analysis->Find(name); n && withDeclarations)
+        for (const api::Site& site : n->definitions) found.push_back(locations.Location(site));
+    for (const api::Site& site : t.view.analysis->References(name)) found.push_back(locations.Location(site));
+    return Json(std::move(found));
+}
+
+Json DocumentSymbols(Workspace& w, const std::string& path) {
+    const Workspace::View view = w.ViewOf(path);
+    if (view.analysis == nullptr) return Json::MakeArray();
+    Locations locations(w, *view.sources);
+    // LSP symbol kinds: 12 function (a label), 6 method (a macro), 23
+    // struct, 8 field (its members, under the structure before them).
+    Json::Array outline;
+    std::optional<size_t> structure;  // in the outline
+    int structureLine = 0;
+    struct Entry {
+        const api::NameInfo* name;
+        const api::Site* site;
+    };
+    std::vector<Entry> entries;
+    for (const api::NameInfo& n : view.analysis->names) {
+        if (n.kind == api::NameKind::Equate || n.kind == api::NameKind::Variable || n.kind == api::NameKind::Predefined) continue;
+        for (const api::Site& site : n.definitions)
+            if (site.file == view.name) entries.push_back({&n, &site});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+        if (x.site->line != y.site->line) return x.site->line < y.site->line;
+        return x.name->kind == api::NameKind::Structure && y.name->kind != api::NameKind::Structure;
+    });
+    for (const Entry& e : entries) {
+        const api::NameKind kind = e.name->kind;
+        const int lspKind = kind == api::NameKind::Macro ? 6 : kind == api::NameKind::Structure ? 23 : kind == api::NameKind::Member ? 8 : 12;
+        const std::string file = view.sources->PathOf(e.site->file);
+        Json symbol = Json::MakeObject()
+                          .Set("name", e.name->name)
+                          .Set("detail", api::NameKindText(kind))
+                          .Set("kind", lspKind)
+                          .Set("range", locations.Range(file, e.site->line, 0, 0))
+                          .Set("selectionRange", locations.Range(file, e.site->line, e.site->column, e.site->length));
+        if (kind == api::NameKind::Member && structure && e.site->line >= structureLine) {
+            Json& parent = outline[*structure];
+            Json children = parent.Get("children") ? *parent.Get("children") : Json::MakeArray();
+            children.Push(std::move(symbol));
+            parent.Set("children", std::move(children));
+            continue;
+        }
+        outline.push_back(std::move(symbol));
+        structure = kind == api::NameKind::Structure ? std::optional<size_t>(outline.size() - 1) : std::nullopt;
+        structureLine = e.site->line;
+    }
+    return Json(std::move(outline));
+}
+
+}  // namespace velk::lsp

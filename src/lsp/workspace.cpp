@@ -1,0 +1,254 @@
+#include "lsp/workspace.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "lsp/text_position.h"
+#include "lsp/uri.h"
+
+namespace velk::lsp {
+
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return std::nullopt;
+    std::string text;
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0 && text.size() < (size_t{64} << 20)) text.append(block, n);
+    std::fclose(f);
+    return text;
+}
+
+// velk.args: one option a line; blank lines and lines starting with '#' say nothing.
+std::vector<std::string> ReadArgumentFile(const std::string& path) {
+    std::vector<std::string> args;
+    const std::optional<std::string> text = ReadFile(path);
+    if (!text) return args;
+    size_t at = 0;
+    while (at < text->size()) {
+        size_t end = text->find('\n', at);
+        if (end == std::string::npos) end = text->size();
+        std::string line = text->substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        args.push_back(line.substr(first));
+    }
+    return args;
+}
+
+bool Inside(const std::string& path, const std::string& dir) {
+    return !dir.empty() && path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+           (dir.back() == '/' || path[dir.size()] == '/');
+}
+
+Json Position(int line, int character) { return Json::MakeObject().Set("line", line).Set("character", character); }
+
+// The whole of line `line` (from 1) as an LSP range.
+Json LineRange(const LineTable& lines, int line) {
+    const int at = std::max(line, 1) - 1;
+    const std::string_view text = lines.Line(at);
+    return Json::MakeObject()
+        .Set("start", Position(at, 0))
+        .Set("end", Position(at, Utf16Length(text, text.size())));
+}
+
+}  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool Workspace::Run::Reads(const std::string& path) const {
+    return std::find(files.begin(), files.end(), path) != files.end();
+}
+
+void Workspace::Configure(const std::string& root, std::optional<std::vector<std::string>> arguments) {
+    root_ = root.empty() ? root : api::NormalisePath(root);
+    if (arguments) arguments_ = std::move(*arguments);
+    else if (!root_.empty()) arguments_ = ReadArgumentFile(root_ + "/velk.args");
+}
+
+Document* Workspace::Find(const std::string& path) {
+    auto it = documents_.find(path);
+    return it == documents_.end() ? nullptr : &it->second;
+}
+
+void Workspace::Open(const std::string& path, std::string text, int version) {
+    documents_[path] = Document{std::move(text), version};
+}
+
+void Workspace::Close(const std::string& path) { documents_.erase(path); }
+
+std::string Workspace::TextOf(const std::string& path) const {
+    auto it = documents_.find(path);
+    if (it != documents_.end()) return it->second.text;
+    return ReadFile(path).value_or("");
+}
+
+const api::Vocabulary& Workspace::VocabularyFor(int level) {
+    auto it = vocabularies_.find(level);
+    if (it == vocabularies_.end()) it = vocabularies_.emplace(level, api::VocabularyFor(level)).first;
+    return it->second;
+}
+
+void Workspace::Assemble(const std::string& main) {
+    Run run;
+    // Relative names are taken from the workspace root, as a command line
+    // run there takes them; a file outside the root is run from its folder.
+    run.sources.base = Inside(main, root_) ? root_ : DirectoryOf(main);
+    for (const auto& [path, document] : documents_) run.sources.documents[path] = document.text;
+    const std::string name = Inside(main, run.sources.base) ? main.substr(run.sources.base.size() + (run.sources.base.back() == '/' ? 0 : 1)) : main;
+    run.analysis = api::Analyse(arguments_, name, run.sources);
+    for (const std::string& file : run.analysis.files) run.files.push_back(run.sources.PathOf(file));
+    if (!run.Reads(main)) run.files.push_back(main);
+    runs_[main] = std::move(run);
+}
+
+bool Workspace::Covered(const std::string& path, const std::string& except) const {
+    for (const auto& [main, run] : runs_)
+        if (main != except && main != path && run.Reads(path)) return true;
+    return false;
+}
+
+void Workspace::DropCoveredRuns() {
+    for (auto it = runs_.begin(); it != runs_.end();) {
+        // A file that another main file reads is assembled as part of that
+        // one (of two that include each other, the first stays).
+        bool covered = false;
+        for (const auto& [main, run] : runs_) {
+            if (main == it->first || !run.Reads(it->first)) continue;
+            if (it->second.Reads(main) && main > it->first) continue;
+            covered = true;
+            break;
+        }
+        it = covered ? runs_.erase(it) : std::next(it);
+    }
+}
+
+void Workspace::StartUncovered() {
+    for (const auto& [path, document] : documents_)
+        if (!runs_.count(path) && !Covered(path, "")) Assemble(path);
+}
+
+std::vector<Json> Workspace::Update(const std::string& path) {
+    std::vector<std::string> affected;
+    for (const auto& [main, run] : runs_)
+        if (main == path || run.Reads(path)) affected.push_back(main);
+    for (const std::string& main : affected) {
+        if (documents_.count(main)) Assemble(main);
+        else runs_.erase(main);
+    }
+    if (documents_.count(path) && !runs_.count(path) && !Covered(path, "")) Assemble(path);
+    DropCoveredRuns();
+    StartUncovered();
+    return Publish(path);
+}
+
+std::vector<Json> Workspace::UpdateAll() {
+    runs_.clear();
+    StartUncovered();
+    DropCoveredRuns();
+    return Publish("");
+}
+
+Workspace::View Workspace::ViewOf(const std::string& path) const {
+    View view;
+    auto own = runs_.find(path);
+    const Run* run = own != runs_.end() ? &own->second : nullptr;
+    if (run == nullptr) {
+        for (const auto& [main, candidate] : runs_) {
+            if (candidate.Reads(path)) {
+                run = &candidate;
+                break;
+            }
+        }
+    }
+    if (run == nullptr) return view;
+    view.analysis = &run->analysis;
+    view.sources = &run->sources;
+    for (const std::string& file : run->analysis.files) {
+        if (run->sources.PathOf(file) == path) {
+            view.name = file;
+            return view;
+        }
+    }
+    view.name = path;
+    return view;
+}
+
+void Workspace::AddRunDiagnostics(const Run& run, const std::string& main, std::map<std::string, Json::Array>& out) const {
+    std::map<std::string, LineTable> tables;
+    std::map<std::string, std::string> texts;
+    auto range = [&](const std::string& path, int line) {
+        auto it = tables.find(path);
+        if (it == tables.end()) {
+            const std::string& text = texts[path] = TextOf(path);
+            it = tables.emplace(path, LineTable(text)).first;
+        }
+        return LineRange(it->second, line);
+    };
+    for (const DiagnosticRecord& r : run.analysis.diagnostics) {
+        // A report outside any source (an if left open at the end) belongs
+        // to the main file's first line.
+        const std::string path = r.file.empty() ? main : run.sources.PathOf(r.file);
+        std::string message = r.text;
+        if (!r.macro.empty()) message += " (in macro " + r.macro + ")";
+        Json d = Json::MakeObject();
+        d.Set("range", range(path, r.file.empty() ? 1 : r.line));
+        d.Set("severity", r.warning ? 2 : 1);
+        d.Set("source", "velk");
+        if (r.number > 0) d.Set("code", r.number);
+        d.Set("message", message);
+        out[path].push_back(std::move(d));
+    }
+    if (run.analysis.diagnostics.empty() && run.analysis.exitCode != 0 && !run.analysis.console.empty()) {
+        // The run stopped before assembling (an option it refused, a file it
+        // could not open): what it printed is the report.
+        std::string message = run.analysis.console;
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        Json d = Json::MakeObject();
+        d.Set("range", range(main, 1));
+        d.Set("severity", 1);
+        d.Set("source", "velk");
+        d.Set("message", message);
+        out[main].push_back(std::move(d));
+    }
+}
+
+std::map<std::string, Json::Array> Workspace::CollectDiagnostics() const {
+    std::map<std::string, Json::Array> all;
+    for (const auto& [main, run] : runs_) AddRunDiagnostics(run, main, all);
+    return all;
+}
+
+std::vector<Json> Workspace::Publish(const std::string& path) {
+    std::map<std::string, Json::Array> current = CollectDiagnostics();
+    std::vector<Json> notes;
+    auto note = [&](const std::string& file, const Json::Array& diagnostics) {
+        Json params = Json::MakeObject().Set("uri", UriFromPath(file));
+        if (auto it = documents_.find(file); it != documents_.end()) params.Set("version", it->second.version);
+        params.Set("diagnostics", Json(diagnostics));
+        notes.push_back(Json::MakeObject()
+                            .Set("jsonrpc", "2.0")
+                            .Set("method", "textDocument/publishDiagnostics")
+                            .Set("params", std::move(params)));
+    };
+    // Files that no longer have reports are told so once.
+    for (const auto& [file, old] : published_)
+        if (!current.count(file)) note(file, {});
+    for (const auto& [file, diagnostics] : current) {
+        auto it = published_.find(file);
+        if (file == path || it == published_.end() || !(it->second == diagnostics)) note(file, diagnostics);
+    }
+    if (!path.empty() && !current.count(path) && !published_.count(path)) note(path, {});
+    published_ = std::move(current);
+    return notes;
+}
+
+}  // namespace velk::lsp

@@ -1,0 +1,78 @@
+// The open documents, the configuration, and one assembly per main file:
+// an open document that no other open document includes is assembled as a
+// main file, and its run covers every file it reads.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/analysis.h"
+#include "lsp/json.h"
+
+namespace velk::lsp {
+
+struct Document {
+    std::string text;
+    int version = 0;
+};
+
+class Workspace {
+public:
+    // The workspace root (may be empty) and the client's arguments; without
+    // them the root's velk.args is read, one option a line.
+    void Configure(const std::string& root, std::optional<std::vector<std::string>> arguments);
+    void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+    const std::vector<std::string>& Arguments() const { return arguments_; }
+
+    Document* Find(const std::string& path);
+    void Open(const std::string& path, std::string text, int version);
+    void Close(const std::string& path);
+
+    // Assembles again whatever `path` takes part in and returns the
+    // publishDiagnostics notifications of every file whose reports changed
+    // (always one for `path`).
+    std::vector<Json> Update(const std::string& path);
+    // Assembles every main file again (after a change of configuration).
+    std::vector<Json> UpdateAll();
+
+    // The analysis whose run read `path`, and the sources it ran on.
+    struct View {
+        const api::Analysis* analysis = nullptr;
+        const api::Sources* sources = nullptr;
+        std::string name;  // the name the run knows `path` by
+    };
+    View ViewOf(const std::string& path) const;
+    // An open document's text, else the file on disk ("" when unreadable).
+    std::string TextOf(const std::string& path) const;
+    const api::Vocabulary& VocabularyFor(int level);
+
+private:
+    struct Run {
+        api::Sources sources;
+        api::Analysis analysis;
+        std::vector<std::string> files;  // absolute paths of what it read
+        bool Reads(const std::string& path) const;
+    };
+
+    void Assemble(const std::string& main);
+    void DropCoveredRuns();
+    void StartUncovered();
+    bool Covered(const std::string& path, const std::string& except) const;
+    std::map<std::string, Json::Array> CollectDiagnostics() const;
+    void AddRunDiagnostics(const Run& run, const std::string& main, std::map<std::string, Json::Array>& out) const;
+    std::vector<Json> Publish(const std::string& path);
+
+    std::string root_;
+    std::vector<std::string> arguments_;
+    std::map<std::string, Document> documents_;
+    std::map<std::string, Run> runs_;  // by the main file's path
+    std::map<std::string, Json::Array> published_;
+    std::map<int, api::Vocabulary> vocabularies_;
+};
+
+// The directory part of a path ("" for a bare name).
+std::string DirectoryOf(const std::string& path);
+
+}  // namespace velk::lsp

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Neovim's built-in LSP client, headless, against velk-lsp: diagnostics and
+# a hover (nvim_client.lua). Exits 77 when nvim is not installed.
+set -euo pipefail
+server="${1:?usage: nvim_test.sh VELK_LSP}"
+command -v nvim >/dev/null || { echo "nvim not installed"; exit 77; }
+here="$(cd "$(dirname "$0")" && pwd)"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+printf '\torg 256\n\tld a,(ix+5)\n\tfoo bar\n' > "$dir/prog.asm"
+export VELK_LSP="$server" VELK_DIR="$dir" HOME="$dir" XDG_STATE_HOME="$dir" XDG_DATA_HOME="$dir"
+timeout 60 nvim --headless -u NONE -i NONE -n -c "luafile $here/nvim_client.lua"
+echo "nvim client: diagnostics and hover as expected"
