@@ -12,7 +12,7 @@ if(WIN32)
   find_program(GROFF_PROGRAM groff REQUIRED)
   set(VELK_TEXT_DIR "${CMAKE_BINARY_DIR}/text")
   set(VELK_TEXT_PAGES)
-  foreach(page velk velk-dos)
+  foreach(page velk velk-dos velk-lsp)
     add_custom_command(OUTPUT "${VELK_TEXT_DIR}/${page}.txt"
       COMMAND "${CMAKE_COMMAND}" -E make_directory "${VELK_TEXT_DIR}"
       COMMAND "${GROFF_PROGRAM}" -man -Tascii -P-c -P-b -P-u -P-o -ww "${PROJECT_SOURCE_DIR}/docs/${page}.1"
@@ -42,7 +42,8 @@ set(VELK_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 set(VELK_PACKED_DIR "${CMAKE_BINARY_DIR}/packed")
 set(VELK_PACKED_FILES)
 # gzip -9n: compressed as Debian asks, with no name or time stamp inside.
-foreach(entry "docs/velk.1;velk.1.gz" "docs/velk-dos.1;velk-dos.1.gz" "packaging/changelog;changelog.gz")
+foreach(entry "docs/velk.1;velk.1.gz" "docs/velk-dos.1;velk-dos.1.gz" "docs/velk-lsp.1;velk-lsp.1.gz"
+              "packaging/changelog;changelog.gz")
   list(GET entry 0 source)
   list(GET entry 1 packed)
   add_custom_command(OUTPUT "${VELK_PACKED_DIR}/${packed}"
@@ -53,7 +54,7 @@ foreach(entry "docs/velk.1;velk.1.gz" "docs/velk-dos.1;velk-dos.1.gz" "packaging
 endforeach()
 add_custom_target(velk_packed_docs ALL DEPENDS ${VELK_PACKED_FILES})
 
-install(FILES "${VELK_PACKED_DIR}/velk.1.gz" "${VELK_PACKED_DIR}/velk-dos.1.gz"
+install(FILES "${VELK_PACKED_DIR}/velk.1.gz" "${VELK_PACKED_DIR}/velk-dos.1.gz" "${VELK_PACKED_DIR}/velk-lsp.1.gz"
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md docs/manual.md docs/instructions.md packaging/copyright "${VELK_PACKED_DIR}/changelog.gz"
   DESTINATION ${VELK_DOC_DIR})

@@ -23,7 +23,7 @@ esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
-for f in usr/bin/velk usr/bin/velk-dos usr/share/man/man1/velk.1.gz usr/share/man/man1/velk-dos.1.gz \
+for f in usr/bin/velk usr/bin/velk-dos usr/share/man/man1/velk.1.gz usr/share/man/man1/velk-dos.1.gz usr/share/man/man1/velk-lsp.1.gz usr/bin/velk-lsp \
          usr/share/doc/velk/copyright usr/share/doc/velk/changelog.gz usr/share/doc/velk/manual.md \
          usr/include/velk/velk.h usr/lib/pkgconfig/velk.pc; do
     [ -e "$work/root/$f" ] || { echo "missing in the package: $f"; exit 1; }
