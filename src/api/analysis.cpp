@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -61,14 +62,19 @@ public:
 
     std::unique_ptr<InputFile> Open(const std::string& name) override {
         const std::string path = sources_.PathOf(name);
-        auto it = sources_.documents.find(path);
-        if (it != sources_.documents.end()) return std::make_unique<DocumentFile>(it->second);
+        if (const std::string* text = sources_.Document(path)) return std::make_unique<DocumentFile>(*text);
+        if (disk_.Kind(path) != PathKind::Regular) return nullptr;
         return disk_.Open(path);
     }
+    // A FIFO or a device on the disk counts as missing: reading one could
+    // wait for ever (a FIFO without a writer, the server's own standard
+    // input) or never end, and an editor assembles on every change.
     PathKind Kind(const std::string& name) override {
         const std::string path = sources_.PathOf(name);
-        PathKind kind = sources_.documents.count(path) ? PathKind::Regular : disk_.Kind(path);
-        if (kind == PathKind::Regular || kind == PathKind::Other) found = name;
+        PathKind kind = sources_.Document(path) ? PathKind::Regular : disk_.Kind(path);
+        if (kind == PathKind::Other) kind = PathKind::Missing;
+        if (kind == PathKind::Regular) found = name;
+        if (kind == PathKind::Missing) missing.insert(path);
         return kind;
     }
     std::unique_ptr<OutputFile> Create(const std::string&) override { return std::make_unique<DiscardedFile>(); }
@@ -78,6 +84,7 @@ public:
     std::optional<std::string> GetEnv(const char* name) override { return disk_.GetEnv(name); }
 
     std::string found;  // the last name found by a status query
+    std::set<std::string> missing;  // the paths a status query did not find
 
 private:
     const Sources& sources_;
@@ -168,6 +175,7 @@ public:
             // Pass 2 assembles everything again: its statements replace those of pass 1.
             pass_ = a.Pass;
             out_.statements.clear();
+            expansionLines_ = 0;
         }
         start_ = Where(a);
         fs_.found.clear();
@@ -175,6 +183,7 @@ public:
 
     void StatementDone(Assembler& a) override {
         if (start_.entry < 0 || out_.statements.size() >= kMaxStatements) return;
+        if (start_.expansion && !KeepExpansionLine()) return;
         const MemoryImage& m = a.mem;
         StatementInfo s;
         s.file = start_.file;
@@ -224,7 +233,17 @@ public:
                 }
             }
         }
-        if (std::find(sites.begin(), sites.end(), site) == sites.end()) sites.push_back(std::move(site));
+        // Most names have a site or two; one set again and again on many
+        // lines (a counter in a long table) is looked up in a hash set, not
+        // searched through its sites each time.
+        if (sites.size() < kFewSites) {
+            if (std::find(sites.begin(), sites.end(), site) != sites.end()) return;
+            sites.push_back(std::move(site));
+            return;
+        }
+        if (sites.size() == kFewSites)
+            for (const Site& earlier : sites) siteKeys_.insert(SiteKey(r.Name(), earlier));
+        if (siteKeys_.insert(SiteKey(r.Name(), site)).second) sites.push_back(std::move(site));
     }
 
     void Referenced(Assembler& a, std::string_view name) override {
@@ -247,8 +266,33 @@ public:
 
     std::unordered_map<std::string, std::vector<Site>> definitions_;
     std::unordered_set<std::string> members_;  // structure members (a label member has flags 0x40 too)
+    // Name, file, line, column and length of the sites of names with many.
+    std::unordered_set<std::string> siteKeys_;
+    static constexpr size_t kFewSites = 8;
+    static std::string SiteKey(std::string_view name, const Site& s) {
+        return std::string(name) + '\0' + s.file + '\0' + std::to_string(s.line) + ':' + std::to_string(s.column) + ':' +
+               std::to_string(s.length);
+    }
 
 private:
+    // Every line of an expansion is shown at the line that invoked it. Of a
+    // long expansion the first lines are kept: a runaway one would otherwise
+    // hold a record for every line it expanded (a million of them in a
+    // keystroke's run).
+    bool KeepExpansionLine() {
+        if (expansionLines_ == 0 || start_.entry != expansionEntry_ || start_.line != expansionLine_ ||
+            start_.file != expansionFile_) {
+            expansionEntry_ = start_.entry;
+            expansionLine_ = start_.line;
+            expansionFile_ = start_.file;
+            expansionLines_ = 0;
+        }
+        if (++expansionLines_ <= StatementInfo::kMaxExpansionLines) return true;
+        if (expansionLines_ == StatementInfo::kMaxExpansionLines + 1 && !out_.statements.empty())
+            out_.statements.back().more = true;
+        return false;
+    }
+
     const LineIndex& Index(const std::shared_ptr<const std::string>& data) {
         auto it = indexes_.find(data.get());
         if (it == indexes_.end()) {
@@ -262,6 +306,11 @@ private:
     AnalysisFileSystem& fs_;
     int pass_ = 0;
     Position start_;
+    // The invoking line whose expansion is under way, and its lines so far.
+    int expansionEntry_ = -1;
+    int expansionLine_ = 0;
+    std::string expansionFile_;
+    int expansionLines_ = 0;
     std::vector<std::shared_ptr<const std::string>> held_;
     std::unordered_map<const std::string*, std::unique_ptr<LineIndex>> indexes_;
 };
@@ -323,6 +372,12 @@ std::string Sources::PathOf(const std::string& name) const {
     return NormalisePath(base + "/" + name);
 }
 
+const std::string* Sources::Document(const std::string& path) const {
+    auto it = documents.find(path);
+    if (it != documents.end()) return &it->second;
+    return held ? held(path) : nullptr;
+}
+
 const NameInfo* Analysis::Find(std::string_view name) const {
     auto it = std::lower_bound(names.begin(), names.end(), name,
                                [](const NameInfo& n, std::string_view key) { return n.name < key; });
@@ -381,6 +436,7 @@ Analysis Analyse(const std::vector<std::string>& arguments, const std::string& m
     out.level = a->opt.ExtInstr < 0 ? 0 : a->opt.ExtInstr;
     out.ignoreCase = a->opt.ignoreCase;
     out.console = std::move(console.out);
+    out.missing.assign(fs.missing.begin(), fs.missing.end());
     return out;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,7 +45,10 @@ struct StatementInfo {
     int32_t value = 0;
     bool hasLabel = false;
     std::string include;  // an include statement: the file it found
+    bool more = false;    // the expansion goes on past this line, which is the last one kept
     static constexpr int kMaxBytes = 32;
+    // The lines kept of one expansion of a macro invocation.
+    static constexpr int kMaxExpansionLines = 100;
 };
 
 struct NameInfo {
@@ -62,6 +66,7 @@ struct Analysis {
     std::vector<NameInfo> names;            // sorted by name
     std::vector<std::pair<std::string, Site>> references;
     std::vector<std::string> files;  // the source files the run read, main file first
+    std::vector<std::string> missing;  // absolute paths it looked for and did not find, sorted
     int level = 0;                   // the processor level (0 8080 ... 5 Z280)
     bool ignoreCase = false;
 
@@ -75,12 +80,18 @@ struct Analysis {
 };
 
 // The files a run reads: documents held in memory (by absolute path) first,
-// the disk after them; relative names are taken relative to `base`.
+// the disk after them; relative names are taken relative to `base`. Only
+// regular files are read from the disk.
 struct Sources {
     std::string base;
     std::map<std::string, std::string> documents;
+    // Documents the caller holds, looked up while a run reads them, so that
+    // many open documents are not copied for every run; null for none.
+    std::function<const std::string*(const std::string& path)> held;
     // The absolute, lexically normalised path of a name the run uses.
     std::string PathOf(const std::string& name) const;
+    // The document at an absolute path, or null when there is none.
+    const std::string* Document(const std::string& path) const;
 };
 
 // Runs the assembler with `arguments` (as the command line takes them,

@@ -43,6 +43,7 @@ std::string StatementLine(const api::StatementInfo& s) {
     }
     line += CycleField(s.cycles);
     if (s.expansion) line += "    " + s.text;
+    if (s.more) line += "\n> ...";
     return line;
 }
 
@@ -82,7 +83,7 @@ Json Hover(Workspace& w, const std::string& path, int line, int character) {
     const std::string text = w.TextOf(path);
     const std::string_view lineText = LineText(text, line);
     const size_t column = ByteColumn(lineText, character);
-    if (column >= CommentStart(lineText)) return Json();
+    if (InComment(lineText, column)) return Json();
     const std::vector<const api::StatementInfo*> statements = view.analysis->StatementsAt(view.name, line + 1);
     if (std::optional<Word> include = IncludeName(lineText, view.analysis->ignoreCase)) {
         if (column >= include->start && column <= include->end) {

@@ -74,7 +74,7 @@ std::string NameAtPosition(const Workspace::View& view, std::string_view lineTex
 
 Json Definition(Workspace& w, const std::string& path, int line, int character) {
     Target t = At(w, path, line, character);
-    if (t.view.analysis == nullptr || t.column >= CommentStart(t.line)) return Json();
+    if (t.view.analysis == nullptr || InComment(t.line, t.column)) return Json();
     Locations locations(w, *t.view.sources);
     Json::Array found;
     if (std::optional<Word> include = IncludeName(t.line, t.view.analysis->ignoreCase)) {
@@ -94,7 +94,7 @@ Json Definition(Workspace& w, const std::string& path, int line, int character) 
 
 Json References(Workspace& w, const std::string& path, int line, int character, bool withDeclarations) {
     Target t = At(w, path, line, character);
-    if (t.view.analysis == nullptr || t.column >= CommentStart(t.line)) return Json();
+    if (t.view.analysis == nullptr || InComment(t.line, t.column)) return Json();
     const std::string name = NameAtPosition(t.view, t.line, line, t.column);
     if (name.empty()) return Json();
     Locations locations(w, *t.view.sources);
@@ -128,6 +128,14 @@ Json DocumentSymbols(Workspace& w, const std::string& path) {
         if (x.site->line != y.site->line) return x.site->line < y.site->line;
         return x.name->kind == api::NameKind::Structure && y.name->kind != api::NameKind::Structure;
     });
+    // A structure's members are gathered apart and given to it once its
+    // last member is met (appending to the outline's copy one by one would
+    // copy them again for each member).
+    Json::Array members;
+    auto attachMembers = [&] {
+        if (structure && !members.empty()) outline[*structure].Set("children", Json(std::move(members)));
+        members.clear();
+    };
     for (const Entry& e : entries) {
         const api::NameKind kind = e.name->kind;
         const int lspKind = kind == api::NameKind::Macro ? 6 : kind == api::NameKind::Structure ? 23 : kind == api::NameKind::Member ? 8 : 12;
@@ -139,16 +147,15 @@ Json DocumentSymbols(Workspace& w, const std::string& path) {
                           .Set("range", locations.Range(file, e.site->line, 0, 0))
                           .Set("selectionRange", locations.Range(file, e.site->line, e.site->column, e.site->length));
         if (kind == api::NameKind::Member && structure && e.site->line >= structureLine) {
-            Json& parent = outline[*structure];
-            Json children = parent.Get("children") ? *parent.Get("children") : Json::MakeArray();
-            children.Push(std::move(symbol));
-            parent.Set("children", std::move(children));
+            members.push_back(std::move(symbol));
             continue;
         }
+        attachMembers();
         outline.push_back(std::move(symbol));
         structure = kind == api::NameKind::Structure ? std::optional<size_t>(outline.size() - 1) : std::nullopt;
         structureLine = e.site->line;
     }
+    attachMembers();
     return Json(std::move(outline));
 }
 

@@ -1,5 +1,7 @@
 #include "lsp/server.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 
 #include "lsp/features.h"
@@ -37,7 +39,8 @@ std::optional<Place> PositionParams(const Json& params) {
     if (p.path.empty() || position == nullptr) return std::nullopt;
     std::optional<int> line = position->GetInt("line"), character = position->GetInt("character");
     if (!line || !character || *line < 0 || *character < 0) return std::nullopt;
-    p.line = *line;
+    // No document has 2^31 lines; the features count lines from 1 too.
+    p.line = std::min(*line, std::numeric_limits<int>::max() - 1);
     p.character = *character;
     return p;
 }

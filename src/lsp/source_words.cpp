@@ -56,6 +56,11 @@ size_t CommentStart(std::string_view line) {
     return line.size();
 }
 
+bool InComment(std::string_view line, size_t column) {
+    const size_t comment = CommentStart(line);
+    return comment < line.size() && column >= comment;
+}
+
 StatementParts SplitStatement(std::string_view line) {
     StatementParts parts;
     line = line.substr(0, CommentStart(line));

@@ -21,6 +21,9 @@ std::optional<Word> WordAt(std::string_view line, size_t column);
 // The byte column where a comment starts (a ';' outside a string, or a '*'
 // in the first column), or the line's length.
 size_t CommentStart(std::string_view line);
+// Whether byte column `column` lies in the line's comment (the end of a line
+// without one does not: a name may end there).
+bool InComment(std::string_view line, size_t column);
 
 // Where a statement's parts stand: the label (a name in the first column),
 // the mnemonic and the operands.

@@ -1,5 +1,6 @@
 #include "lsp/transport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -7,16 +8,28 @@ namespace velk::lsp {
 
 namespace {
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 bool SameWord(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
 }
+
+// Where the last "Content-Length:" (in any case) starts in a line, or npos.
+size_t HeaderStart(const std::string& line) {
+    static constexpr char kName[] = "content-length:";
+    constexpr size_t n = sizeof kName - 1;
+    for (size_t at = line.size() >= n ? line.size() - n + 1 : 0; at-- > 0;) {
+        size_t i = 0;
+        while (i < n && Lower(line[at + i]) == kName[i]) ++i;
+        if (i == n) return at;
+    }
+    return std::string::npos;
+}
+
+constexpr size_t kReadBlock = size_t{1} << 20;
 
 }  // namespace
 
@@ -29,9 +42,12 @@ std::optional<std::string> Transport::HeaderLine() {
             return line;
         }
         if (c == '\n') break;
-        // An overlong line is cut: it is no header of ours anyway.
-        if (line.size() < kMaxHeaderLine) line += static_cast<char>(c);
+        // Of an overlong line only the end is kept: it is no header of ours,
+        // but after a lost body the next header stands there.
+        line += static_cast<char>(c);
+        if (line.size() == 2 * kMaxHeaderLine) line.erase(0, kMaxHeaderLine);
     }
+    if (line.size() > kMaxHeaderLine) line.erase(0, line.size() - kMaxHeaderLine);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
@@ -48,6 +64,11 @@ Transport::Status Transport::Read(std::string& body) {
             break;
         }
         any = true;
+        // After a header without a usable length the body that followed is
+        // read as header lines; the next message's header then stands at
+        // the end of the body's last line. Taking it from there finds the
+        // next message again.
+        if (const size_t at = HeaderStart(*line); at != 0 && at != std::string::npos) line->erase(0, at);
         const size_t colon = line->find(':');
         if (colon == std::string::npos) continue;
         std::string name = line->substr(0, colon);
@@ -61,9 +82,17 @@ Transport::Status Transport::Read(std::string& body) {
         else length = n;
     }
     if (bad || !length) return Status::BadHeader;
-    body.resize(*length);
-    const size_t got = *length == 0 ? 0 : std::fread(body.data(), 1, *length, in_);
-    if (got != *length) return Status::End;
+    // The body grows as it arrives: a length announced is no reason to
+    // hold that much memory before the bytes are there.
+    body.clear();
+    while (body.size() < *length) {
+        const size_t have = body.size();
+        const size_t block = std::min(*length - have, kReadBlock);
+        body.resize(have + block);
+        const size_t got = std::fread(body.data() + have, 1, block, in_);
+        body.resize(have + got);
+        if (got < block) return Status::End;
+    }
     return Status::Message;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <unordered_set>
 
 #include "lsp/text_position.h"
 #include "lsp/uri.h"
@@ -10,7 +12,11 @@ namespace velk::lsp {
 
 namespace {
 
+// A regular file's contents (the first 64 MiB). Nothing else is read: a
+// FIFO or a device named by a request could block the server.
 std::optional<std::string> ReadFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return std::nullopt;
     std::string text;
@@ -68,6 +74,10 @@ bool Workspace::Run::Reads(const std::string& path) const {
     return std::find(files.begin(), files.end(), path) != files.end();
 }
 
+bool Workspace::Run::Missed(const std::string& path) const {
+    return std::binary_search(analysis.missing.begin(), analysis.missing.end(), path);
+}
+
 void Workspace::Configure(const std::string& root, std::optional<std::vector<std::string>> arguments) {
     root_ = root.empty() ? root : api::NormalisePath(root);
     if (arguments) arguments_ = std::move(*arguments);
@@ -102,11 +112,18 @@ void Workspace::Assemble(const std::string& main) {
     // Relative names are taken from the workspace root, as a command line
     // run there takes them; a file outside the root is run from its folder.
     run.sources.base = Inside(main, root_) ? root_ : DirectoryOf(main);
-    for (const auto& [path, document] : documents_) run.sources.documents[path] = document.text;
+    // The run reads the open documents where they are; every run holding a
+    // copy of all of them would grow with the square of their number.
+    run.sources.held = [this](const std::string& path) -> const std::string* {
+        auto it = documents_.find(path);
+        return it == documents_.end() ? nullptr : &it->second.text;
+    };
     const std::string name = Inside(main, run.sources.base) ? main.substr(run.sources.base.size() + (run.sources.base.back() == '/' ? 0 : 1)) : main;
     run.analysis = api::Analyse(arguments_, name, run.sources);
+    run.sources.held = nullptr;
     for (const std::string& file : run.analysis.files) run.files.push_back(run.sources.PathOf(file));
     if (!run.Reads(main)) run.files.push_back(main);
+    AddRunDiagnostics(run, main, run.diagnostics);
     runs_[main] = std::move(run);
 }
 
@@ -139,7 +156,7 @@ void Workspace::StartUncovered() {
 std::vector<Json> Workspace::Update(const std::string& path) {
     std::vector<std::string> affected;
     for (const auto& [main, run] : runs_)
-        if (main == path || run.Reads(path)) affected.push_back(main);
+        if (main == path || run.Reads(path) || run.Missed(path)) affected.push_back(main);
     for (const std::string& main : affected) {
         if (documents_.count(main)) Assemble(main);
         else runs_.erase(main);
@@ -193,12 +210,19 @@ void Workspace::AddRunDiagnostics(const Run& run, const std::string& main, std::
         }
         return LineRange(it->second, line);
     };
+    // A report made again and again at one line (an error inside a long
+    // expansion) is published once: the editor would show the copies in one
+    // place, and there may be a hundred thousand of them.
+    std::unordered_set<std::string> seen;
     for (const DiagnosticRecord& r : run.analysis.diagnostics) {
         // A report outside any source (an if left open at the end) belongs
         // to the main file's first line.
         const std::string path = r.file.empty() ? main : run.sources.PathOf(r.file);
         std::string message = r.text;
         if (!r.macro.empty()) message += " (in macro " + r.macro + ")";
+        std::string key = path + '\0' + std::to_string(r.file.empty() ? 1 : r.line) + (r.warning ? " w " : " e ") +
+                          std::to_string(r.number) + '\0' + message;
+        if (!seen.insert(std::move(key)).second) continue;
         Json d = Json::MakeObject();
         d.Set("range", range(path, r.file.empty() ? 1 : r.line));
         d.Set("severity", r.warning ? 2 : 1);
@@ -223,7 +247,12 @@ void Workspace::AddRunDiagnostics(const Run& run, const std::string& main, std::
 
 std::map<std::string, Json::Array> Workspace::CollectDiagnostics() const {
     std::map<std::string, Json::Array> all;
-    for (const auto& [main, run] : runs_) AddRunDiagnostics(run, main, all);
+    for (const auto& [main, run] : runs_) {
+        for (const auto& [file, diagnostics] : run.diagnostics) {
+            Json::Array& list = all[file];
+            list.insert(list.end(), diagnostics.begin(), diagnostics.end());
+        }
+    }
     return all;
 }
 

@@ -53,7 +53,13 @@ private:
         api::Sources sources;
         api::Analysis analysis;
         std::vector<std::string> files;  // absolute paths of what it read
+        // Its reports as published, by file; made once per assembly, so that
+        // a change of one document does not read every other file again.
+        std::map<std::string, Json::Array> diagnostics;
         bool Reads(const std::string& path) const;
+        // Whether it looked for `path` and did not find it (an include of a
+        // file opened later).
+        bool Missed(const std::string& path) const;
     };
 
     void Assemble(const std::string& main);

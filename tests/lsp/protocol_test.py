@@ -144,6 +144,16 @@ class Session(unittest.TestCase):
         self.assertEqual(len(c.diagnostics(self.main)), 2)
         self.assertEqual(c.finish(), 0)
 
+    def test_messages_after_a_header_without_length_are_read(self):
+        c = self.start()
+        c.proc.stdin.write(b'Content-Length: many\r\n\r\n{"jsonrpc": "2.0", "id": 7, "method": "velk/lost"}')
+        c.proc.stdin.flush()
+        self.assertEqual(c.wait_for(lambda m: "error" in m)["error"]["code"], -32700)
+        # The next message follows the lost body on its line; it is found.
+        response = c.request("velk/unknown", {})
+        self.assertEqual(response["error"]["code"], -32601)
+        self.assertEqual(c.finish(), 0)
+
     def test_exit_without_shutdown_ends_with_1(self):
         c = self.start()
         self.assertEqual(c.finish(shutdown=False), 1)

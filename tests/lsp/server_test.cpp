@@ -117,6 +117,21 @@ TEST_F(InProcess, AnIncludedDocumentIsAssembledThroughItsMainFile) {
     EXPECT_EQ(DiagnosticsFor(out, inc).AsArray().size(), 1u);
 }
 
+TEST_F(InProcess, AnIncludeOpenedAfterItsMainFileIsFound) {
+    const std::string main = "/nonexistent-velk-lsp/m.asm", inc = "/nonexistent-velk-lsp/later.asm";
+    std::vector<Json> out = Open(main, "\tinclude \"later.asm\"\n\tjp there\n");
+    ASSERT_EQ(DiagnosticsFor(out, main).AsArray().size(), 2u) << DiagnosticsFor(out, main).Dump();
+    // The main file is assembled again with the file it looked for.
+    out = Open(inc, "there:\tnop\n");
+    EXPECT_EQ(DiagnosticsFor(out, main), Json(Json::Array{})) << DiagnosticsFor(out, main).Dump();
+    const Json r = Request("textDocument/definition",
+                           Json::MakeObject()
+                               .Set("textDocument", Json::MakeObject().Set("uri", UriFromPath(main)))
+                               .Set("position", Json::MakeObject().Set("line", 1).Set("character", 5)));
+    ASSERT_TRUE(r.Get("result") && r.Get("result")->IsArray()) << r.Dump();
+    EXPECT_EQ(r.Get("result")->AsArray()[0].GetString("uri"), UriFromPath(inc));
+}
+
 TEST_F(InProcess, RequestsOnStaleOrMissingPlacesAnswerNull) {
     const std::string path = "/nonexistent-velk-lsp/p.asm";
     Open(path, "\tnop\n");
@@ -132,6 +147,40 @@ TEST_F(InProcess, RequestsOnStaleOrMissingPlacesAnswerNull) {
     }
     Json r = Request("textDocument/hover", Json::MakeObject().Set("textDocument", Json::MakeObject().Set("uri", UriFromPath(path))));
     EXPECT_EQ(r.Get("error")->GetInt("code"), Server::kInvalidParams);
+}
+
+TEST_F(InProcess, ANameIsFoundFromJustAfterItAndNeverInAComment) {
+    const std::string path = "/nonexistent-velk-lsp/n.asm";
+    Open(path, "there:\tnop\n\tjp there\n\tjp there ; there\n");
+    auto definitionLine = [&](int line, int character) {
+        const Json r = Request("textDocument/definition",
+                               Json::MakeObject()
+                                   .Set("textDocument", Json::MakeObject().Set("uri", UriFromPath(path)))
+                                   .Set("position", Json::MakeObject().Set("line", line).Set("character", character)));
+        const Json* result = r.Get("result");
+        if (!result || !result->IsArray() || result->AsArray().empty()) return -1;
+        return result->AsArray()[0].Get("range")->Get("start")->GetInt("line").value_or(-1);
+    };
+    EXPECT_EQ(definitionLine(1, 6), 0);   // inside the name
+    EXPECT_EQ(definitionLine(1, 9), 0);   // the end of the line, just after it
+    EXPECT_EQ(definitionLine(1, 99), 0);  // past the line's end
+    EXPECT_EQ(definitionLine(2, 9), 0);
+    EXPECT_EQ(definitionLine(2, 10), -1);  // on the ';'
+    EXPECT_EQ(definitionLine(2, 14), -1);  // the name in the comment
+    EXPECT_EQ(definitionLine(2, 99), -1);
+}
+
+TEST_F(InProcess, PositionsAtTheEndOfTheIntRangeAreAnswered) {
+    const std::string path = "/nonexistent-velk-lsp/far.asm";
+    Open(path, "\tnop\n");
+    for (const char* method : {"textDocument/hover", "textDocument/definition", "textDocument/references", "textDocument/completion"}) {
+        for (const int line : {2147483647, 2147483646, 0}) {
+            const Json r = Request(method, Json::MakeObject()
+                                               .Set("textDocument", Json::MakeObject().Set("uri", UriFromPath(path)))
+                                               .Set("position", Json::MakeObject().Set("line", line).Set("character", 2147483647)));
+            EXPECT_TRUE(r.Get("result")) << method << " " << line << r.Dump();
+        }
+    }
 }
 
 TEST_F(InProcess, AnyBytesGetAnAnswerOrNothing) {
