@@ -63,9 +63,11 @@ ReadStatus ReadSource(FileSystem& fs, const std::string& name, std::string& out)
 // At most `limit` bytes from the start of any file; the rest is not read.
 ReadStatus ReadPrefix(FileSystem& fs, const std::string& name, std::string& out, size_t limit);
 
-// The host's files (POSIX). Files are written to a temporary file beside
-// the target and renamed into place when complete; devices, FIFOs and
-// names that lead through /dev or /proc are written directly.
+// The host's files: POSIX calls (posix_file_system.cpp) or the Windows API
+// (windows_file_system.cpp), whichever the build is for. Files are written
+// to a temporary file beside the target and take its name when complete;
+// devices, FIFOs (and on POSIX, names that lead through /dev or /proc) are
+// written directly.
 class RealFileSystem : public FileSystem {
 public:
     std::unique_ptr<InputFile> Open(const std::string& name) override;
