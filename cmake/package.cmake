@@ -3,6 +3,15 @@
 # the examples, the copyright file and the changelog; and CPack's settings
 # for velk_<version>_<arch>.deb.
 
+# Both packages: the name, the version, the documents and the examples.
+set(CPACK_PACKAGE_NAME velk)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "VELK developers")
+set(CPACK_STRIP_FILES ON)
+set(VELK_DOCUMENTS README.md docs/manual.md docs/instructions.md packaging/copyright)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+  FILES_MATCHING PATTERN "*.asm" PATTERN "*.c" PATTERN "*.txt" PATTERN "Makefile" PATTERN "*.md")
+
 # The Windows build makes velk-<version>-windows-x86_64.zip instead: the
 # programs, the DLL with its import library, the header, the CMake and
 # pkg-config files (all through install.cmake), and the documents of the
@@ -21,24 +30,16 @@ if(WIN32)
     list(APPEND VELK_TEXT_PAGES "${VELK_TEXT_DIR}/${page}.txt")
   endforeach()
   add_custom_target(velk_text_pages ALL DEPENDS ${VELK_TEXT_PAGES})
-  install(FILES ${VELK_TEXT_PAGES} README.md docs/manual.md docs/instructions.md packaging/copyright
-          packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-    FILES_MATCHING PATTERN "*.asm" PATTERN "*.c" PATTERN "*.txt" PATTERN "Makefile" PATTERN "*.md")
+  install(FILES ${VELK_TEXT_PAGES} ${VELK_DOCUMENTS} packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_NAME velk)
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-  set(CPACK_PACKAGE_VENDOR "VELK developers")
   set(CPACK_PACKAGE_FILE_NAME "velk-${PROJECT_VERSION}-windows-x86_64")
-  set(CPACK_STRIP_FILES ON)
   include(CPack)
   return()
 endif()
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 
-set(VELK_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 set(VELK_PACKED_DIR "${CMAKE_BINARY_DIR}/packed")
 set(VELK_PACKED_FILES)
 # gzip -9n: compressed as Debian asks, with no name or time stamp inside.
@@ -56,15 +57,9 @@ add_custom_target(velk_packed_docs ALL DEPENDS ${VELK_PACKED_FILES})
 
 install(FILES "${VELK_PACKED_DIR}/velk.1.gz" "${VELK_PACKED_DIR}/velk-dos.1.gz" "${VELK_PACKED_DIR}/velk-lsp.1.gz"
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md docs/manual.md docs/instructions.md packaging/copyright "${VELK_PACKED_DIR}/changelog.gz"
-  DESTINATION ${VELK_DOC_DIR})
-install(DIRECTORY examples/ DESTINATION ${VELK_DOC_DIR}/examples
-  FILES_MATCHING PATTERN "*.asm" PATTERN "*.c" PATTERN "*.txt" PATTERN "Makefile" PATTERN "*.md")
+install(FILES ${VELK_DOCUMENTS} "${VELK_PACKED_DIR}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME velk)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "VELK developers")
 set(CPACK_PACKAGE_CONTACT "VELK developers <maintainers@velk-assembler.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cross-assembler for the 8080, 8085, Z80, Z180 and Z280")
 # The extended description (the synopsis above is its first line).
@@ -86,5 +81,4 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/triggers")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_STRIP_FILES ON)
 include(CPack)
