@@ -12,10 +12,11 @@ void ExitRun(int code) { throw RunExit{code}; }
 
 namespace {
 
-// Writes one report line to standard output and, when the listing is a
-// file, into the listing as well.
+// Writes one line of a two-line report to standard output (unless the
+// console takes the one-line form) and, when the listing is a file, into the
+// listing as well.
 void ReportLine(Assembler& a, const std::string& line) {
-    a.console.Out(line);
+    if (a.opt.errorFormat == ErrorFormat::Velk) a.console.Out(line);
     if (a.lst.ToFile()) {
         a.lst.outFile->Write(line);
         NewLine(a);
@@ -102,25 +103,11 @@ void Warning(Assembler& a, const char* text) {
     const SourceEntry& file = s.FileStack[InnermostFile(s)];
     const int line = static_cast<int>(file.line);
     const std::string macro = top.IsMacro() ? top.name : std::string();
-    if (a.opt.errorFormat == ErrorFormat::Velk) {
-        ReportLine(a, echo);
-    } else {
+    if (a.opt.errorFormat != ErrorFormat::Velk)
         a.console.Out(OneLine(a, file.name, line, macro, Format("%s.", text), a.diag.reporting == 0));
-        if (a.lst.ToFile()) {
-            a.lst.outFile->Write(echo);
-            NewLine(a);
-        }
-    }
-    const std::string location =
-        top.IsMacro() ? Format("\"%s\",%u (%s) : %s.\n", file.name.c_str(), static_cast<unsigned>(file.line),
-                               top.name.c_str(), text)
-                      : Format("\"%s\",%u : %s.\n", file.name.c_str(), static_cast<unsigned>(file.line), text);
-    if (a.opt.errorFormat == ErrorFormat::Velk) {
-        ReportLine(a, location);
-    } else if (a.lst.ToFile()) {
-        a.lst.outFile->Write(location);
-        NewLine(a);
-    }
+    ReportLine(a, echo);
+    ReportLine(a, top.IsMacro() ? Format("\"%s\",%d (%s) : %s.\n", file.name.c_str(), line, macro.c_str(), text)
+                                : Format("\"%s\",%d : %s.\n", file.name.c_str(), line, text));
     Record(a, file.name, line, macro, text);
 }
 

@@ -75,12 +75,12 @@ constexpr const char* kIoNames[] = {"in",   "out",  "in0",  "out0", "tstio", "ts
                                     "indr", "outi", "otir", "outd", "otdr",  "otim", "otimr", "otdm", "otdmr"};
 constexpr const char* kControlNames[] = {"nop", "halt", "di", "ei", "im", "rim", "sim", "slp"};
 
-struct FamilySpec {
+struct FamilyRow {
     const char* title;
     std::span<const char* const> names;
 };
 
-constexpr FamilySpec kFamilies[] = {
+constexpr FamilyRow kFamilies[] = {
     {"Loads, exchanges and the stack", kLoadNames}, {"Block transfer and search", kBlockNames},
     {"Arithmetic and logic", kArithmeticNames},     {"Rotates, shifts and bits", kShiftNames},
     {"Jumps, calls and returns", kJumpNames},       {"Input and output", kIoNames},
@@ -89,7 +89,7 @@ constexpr FamilySpec kFamilies[] = {
 constexpr const char* kOtherFamily = "Other instructions";
 
 // Jumps and calls as the optimiser may change them.
-struct OptimisedSpec {
+struct OptimisedRow {
     const char* mnemonic;
     const char* operands;  // one pattern with a value mark
     size_t kind;           // index into kValueKinds, or kLiteral
@@ -98,7 +98,7 @@ struct OptimisedSpec {
 };
 constexpr size_t kLiteral = ~size_t{0};
 
-constexpr OptimisedSpec kOptimisedSpecs[] = {
+constexpr OptimisedRow kOptimisedRows[] = {
     {"jp", "@", kRelative, 0, "within reach"},
     {"jp", "nz,@", kRelative, 0, "within reach"},
     {"jp", "pe,@", kRelative, 0, "within reach, a condition jr lacks"},
@@ -702,9 +702,9 @@ Mnemonic Fold(const Group& group, std::vector<Found> found) {
 
 std::vector<Family> IntoFamilies(std::vector<Mnemonic> mnemonics) {
     std::vector<Family> families;
-    for (const FamilySpec& spec : kFamilies) {
-        Family f{spec.title, {}};
-        for (const char* name : spec.names) {
+    for (const FamilyRow& row : kFamilies) {
+        Family f{row.title, {}};
+        for (const char* name : row.names) {
             for (Mnemonic& m : mnemonics) {
                 if (m.name == name) f.mnemonics.push_back(std::move(m));
             }
@@ -720,15 +720,15 @@ std::vector<Family> IntoFamilies(std::vector<Mnemonic> mnemonics) {
 }
 
 std::vector<OptimisedCase> OptimisedCases(unsigned jobs) {
-    std::vector<OptimisedCase> cases(std::size(kOptimisedSpecs));
+    std::vector<OptimisedCase> cases(std::size(kOptimisedRows));
     ParallelFor(cases.size(), jobs, [&](size_t i) {
-        const OptimisedSpec& spec = kOptimisedSpecs[i];
-        const Operands operands = {spec.operands};
-        const Slot slot = spec.kind == kLiteral ? Slot{nullptr, spec.literal} : Slot{&kValueKinds[spec.kind], 0};
+        const OptimisedRow& row = kOptimisedRows[i];
+        const Operands operands = {row.operands};
+        const Slot slot = row.kind == kLiteral ? Slot{nullptr, row.literal} : Slot{&kValueKinds[row.kind], 0};
         const std::vector<Slot> slots{slot};
-        const Statement s{spec.mnemonic, operands, slots};
-        cases[i].target = spec.target;
-        cases[i].form.text = Shown(spec.mnemonic, operands, slots, false);
+        const Statement s{row.mnemonic, operands, slots};
+        cases[i].target = row.target;
+        cases[i].form.text = Shown(row.mnemonic, operands, slots, false);
         for (int level = 0; level < kLevelCount; ++level) {
             Outcome outcome = Measure(s, level, Jumps::Optimised);
             if (!outcome.unfit.empty()) throw std::runtime_error(outcome.unfit);
