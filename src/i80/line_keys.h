@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "core/chunked_list.h"
 
 namespace velk::i80 {
 
@@ -53,7 +54,7 @@ private:
         decoded_ = true;
         return true;
     }
-    std::vector<int32_t> steps_;
+    ChunkedList<int32_t> steps_;
     uintptr_t last_ = 0;  // the address added last
     size_t read_ = 0;     // in steps_
     uintptr_t next_ = 0;  // the key decoded last (steps start from 0)

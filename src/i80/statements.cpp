@@ -76,12 +76,11 @@ void RememberCode(Assembler& a) {
     const MemoryImage& m = a.mem;
     if (a.scan.impure || st.warns || !a.src.lineKey || m.CurrSegment == 2 || m.ByteCount > 0xFFFF) return;
     st.knownCodeLines.Add(a.src.lineKey);
-    st.knownCode.push_back({m.LocationCounter, m.MemSize, static_cast<uint32_t>(st.knownCodeBytes.size()),
-                            static_cast<uint16_t>(m.ByteCount), static_cast<int16_t>(st.Cycles),
-                            static_cast<int8_t>(a.vs.Marker), static_cast<int8_t>(st.ConditionCode)});
+    st.knownCode.push_back({m.LocationCounter, m.MemSize, static_cast<uint16_t>(m.ByteCount),
+                            static_cast<int16_t>(st.Cycles), static_cast<int8_t>(a.vs.Marker),
+                            static_cast<int8_t>(st.ConditionCode), false});
     for (int i = 0; i < m.ByteCount; ++i)
         st.knownCodeBytes.push_back(static_cast<uint8_t>(GetByte(a, m.LocationCounter + i)));
-    st.knownCodeFinal.push_back(false);
     if (m.ByteCount > 0) st.remembered = StatementState::Remembered::Code;
 }
 
@@ -94,7 +93,7 @@ void MarkFinal(Assembler& a) {
     StatementState& st = a.st;
     if (a.diag.NumErrors != st.errorsAtStart || st.warns || a.mem.Overwrite != 0) return;
     if (st.remembered == StatementState::Remembered::Constant) st.knownEquateFinal.back() = true;
-    if (st.remembered == StatementState::Remembered::Code) st.knownCodeFinal.back() = true;
+    if (st.remembered == StatementState::Remembered::Code) st.knownCode.back().final = true;
 }
 
 // Pass 2: places the bytes pass 1 made for this line where it stood then.
@@ -105,10 +104,12 @@ bool RecallCode(Assembler& a) {
     st.knownCodeLines.Advance();
     st.knownCodeNext = next + 1;
     const StatementState::KnownCode& k = st.knownCode[next];
+    const size_t firstByte = st.knownCodeByteNext;
+    st.knownCodeByteNext = firstByte + k.count;
     // Where the line stands otherwise than in pass 1, it is assembled anew.
     if (k.location != a.mem.LocationCounter || k.memSize != a.mem.MemSize || a.mem.CurrSegment == 2) return false;
     AtLineEnd(a);
-    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[k.firstByte + i]);
+    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[firstByte + i]);
     st.Cycles = k.cycles;
     a.vs.Marker = k.marker;
     st.ConditionCode = k.conditionCode;
@@ -148,12 +149,13 @@ bool PassKnownLine(Assembler& a) {
     } else if (st.knownCodeLines.IsNext(key)) {
         const StatementState::KnownCode& k = st.knownCode[code];
         const MemoryImage& m = a.mem;
-        if (!st.knownCodeFinal[code] || k.location != m.LocationCounter || k.memSize != m.MemSize ||
-            m.CurrSegment == 2)
+        if (!k.final || k.location != m.LocationCounter || k.memSize != m.MemSize || m.CurrSegment == 2)
             return false;
         st.knownCodeLines.Advance();
         st.knownCodeNext = code + 1;
-        for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[k.firstByte + i]);
+        const size_t firstByte = st.knownCodeByteNext;
+        st.knownCodeByteNext = firstByte + k.count;
+        for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[firstByte + i]);
         st.Cycles = k.cycles;
         a.vs.Marker = k.marker;
         st.ConditionCode = k.conditionCode;

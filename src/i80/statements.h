@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/chunked_list.h"
 #include "i80/line_keys.h"
 
 namespace velk {
@@ -34,7 +35,7 @@ struct StatementState {
     // fixed symbols alone, in the order pass 1 met them: pass 2 would find
     // the same value, so it takes it without parsing the line again.
     LineKeys knownEquateLines;
-    std::vector<int32_t> knownEquateValues;
+    ChunkedList<int32_t> knownEquateValues;
     // The equate line did nothing in pass 1 but define a constant, with no
     // report: pass 2 passes over it once the line is read.
     std::vector<bool> knownEquateFinal;
@@ -45,18 +46,18 @@ struct StatementState {
     struct KnownCode {
         int32_t location;
         int32_t memSize;  // the memory size then: a later memsize holds in pass 2
-        uint32_t firstByte;  // in knownCodeBytes
-        uint16_t count;
+        uint16_t count;   // its bytes follow those of the lines before in knownCodeBytes
         int16_t cycles;
-        int8_t marker;         // operand state the statement leaves behind
+        int8_t marker;    // operand state the statement leaves behind
         int8_t conditionCode;
+        // The line placed its bytes in pass 1 with no report, its label (if
+        // any) among them: pass 2 places them once the line is read.
+        bool final;
     };
-    std::vector<KnownCode> knownCode;
-    // The line placed its bytes in pass 1 with no report, its label (if
-    // any) among them: pass 2 places them once the line is read.
-    std::vector<bool> knownCodeFinal;
-    std::vector<uint8_t> knownCodeBytes;
+    ChunkedList<KnownCode> knownCode;
+    ChunkedList<uint8_t, 65536> knownCodeBytes;
     size_t knownCodeNext = 0;
+    size_t knownCodeByteNext = 0;  // the first byte of the line at knownCodeNext
     bool warns = false;  // the statement warns in pass 2
     // Pass 1: what the statement remembered for pass 2, and the error count
     // when it began (a statement with a report is not passed over).

@@ -1,0 +1,38 @@
+// A sequence that grows a chunk at a time: appending never moves what it
+// holds, so growing copies nothing and touches no memory a second time
+// (with a vector, every doubling writes the whole sequence into fresh pages).
+// For plain values read back by position, as pass 2 reads what pass 1 kept.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace velk {
+
+template <typename T, size_t ChunkLength = 4096>
+class ChunkedList {
+    static_assert(std::is_trivially_copyable_v<T>);
+    static_assert((ChunkLength & (ChunkLength - 1)) == 0, "chunk length: a power of two");
+
+public:
+    void push_back(const T& value) {
+        if (used_ == ChunkLength) {
+            chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkLength));
+            used_ = 0;
+        }
+        chunks_.back()[used_++] = value;
+    }
+    size_t size() const { return chunks_.empty() ? 0 : (chunks_.size() - 1) * ChunkLength + used_; }
+    bool empty() const { return size() == 0; }
+    T& operator[](size_t i) { return chunks_[i / ChunkLength][i % ChunkLength]; }
+    const T& operator[](size_t i) const { return chunks_[i / ChunkLength][i % ChunkLength]; }
+    T& back() { return chunks_.back()[used_ - 1]; }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t used_ = ChunkLength;  // in the last chunk; full when there is none
+};
+
+}  // namespace velk
