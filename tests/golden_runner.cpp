@@ -162,12 +162,14 @@ TEST_P(Golden, Matches) {
     if (!dosOnly && HasDosExpectations(c)) RunCase(c, velk::kVelkDosProfile, c.name + ".dos");
 }
 
-// Pass 2 takes over what pass 1 found for lines whose outcome cannot change;
-// assembling every line anew must give the very same run.
+// Pass 2 takes over what pass 1 found for lines whose outcome cannot change,
+// and statements are parsed along the paths earlier statements of the same
+// shape took; assembling and parsing every line anew must give the very
+// same run.
 TEST_P(Golden, SameWhenPass2AssemblesEveryLine) {
     const Case& c = GetParam();
     const std::vector<std::string> args = CaseArgs(c);
-    std::vector<std::string> full{"--pass2-reuse=no"};
+    std::vector<std::string> full{"--pass2-reuse=no", "--parse-memo=no"};
     full.insert(full.end(), args.begin(), args.end());
     for (const velk::Profile* profile : {&velk::kVelkProfile, &velk::kVelkDosProfile}) {
         auto reused = velk::test::RunInMemory(args, GroupFiles(c.dir), *profile);

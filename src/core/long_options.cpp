@@ -58,6 +58,7 @@ constexpr LongOption kLongOptions[] = {
     {"--limit-placed-bytes=", [](Options& o, const char* value) { return ParseCount(value, o.placedByteLimit); }},
     {"--limit-includes=", [](Options& o, const char* value) { return ParseCount(value, o.includeLimit); }},
     {"--pass2-reuse=", [](Options& o, const char* value) { return ParseSwitch(value, o.pass2Reuse); }},
+    {"--parse-memo=", [](Options& o, const char* value) { return ParseSwitch(value, o.parseMemo); }},
     {"--error-format=", [](Options& o, const char* value) { return ParseErrorFormat(value, o.errorFormat); }},
     {"--deps=", [](Options& o, const char* value) { return ParseName(value, o.depsFileName); }},
 };

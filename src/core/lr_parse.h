@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "core/error_numbers.h"
+#include "core/lr_memo.h"
 #include "core/lr_tables.h"
 
 namespace velk {
@@ -31,7 +34,57 @@ public:
         }
     }
 
+    // The same parse, along the paths of `memo` as far as they reach; the
+    // rest is worked out from the tables and added to the memo.
+    int Run(LrMemo& memo) {
+        uint32_t node = LrMemo::kRoot;
+        for (;;) {
+            const int token = client_.NextToken();
+            if (token <= 0) return Fail(kInvalidFormat);
+            const uint32_t child = memo.Find(node, token);
+            if (child == LrMemo::kNone) return Extend(memo, node, token);
+            const LrMemo::Node& n = memo.At(child);
+            const LrMemo::Action* actions = memo.Actions(n);
+            for (unsigned i = 0; i < n.actionCount; ++i) {
+                const int result = client_.RunAction(actions[i].action, actions[i].argument);
+                if (result != 0) return Fail(result);
+            }
+            if (n.accepts) return 0;
+            node = child;
+        }
+    }
+
 private:
+    // Goes on from the engine state of `node` with `token`, recording each
+    // step that succeeds as a new node while the memo has room.
+    int Extend(LrMemo& memo, uint32_t node, int token) {
+        const LrMemo::Node& at = memo.At(node);
+        const uint16_t* states = memo.States(at);
+        saved_ = at.stateCount - 1;
+        for (int i = 0; i < saved_; ++i) stack_[i] = states[i];
+        current_ = states[saved_];
+        for (;;) {
+            if (memo.Full()) {
+                recording_ = nullptr;
+                const int result = Consume(token);
+                if (result >= 0) return result;
+                return Run();
+            }
+            recording_ = &memo.Recording();
+            const auto first = static_cast<uint32_t>(recording_->size());
+            const int result = Consume(token);
+            recording_ = nullptr;
+            if (result == 1) {
+                memo.Drop(first);
+                return 1;
+            }
+            node = memo.Add(node, token, first, result == 0, stack_, saved_, current_);
+            if (result == 0) return 0;
+            token = client_.NextToken();
+            if (token <= 0) return Fail(kInvalidFormat);
+        }
+    }
+
     // Reduces until `token` is shifted (-1: read the next token), the
     // statement is accepted (0) or the parse failed (1).
     int Consume(int token) {
@@ -67,6 +120,7 @@ private:
             if (rule < 0 || rule >= tables_.ruleCount) return Fail(kSyntax);
             const LrRule& r = tables_.rules[rule];
             if (r.action != 0) {
+                if (recording_) recording_->push_back({r.action, r.argument});
                 int result = client_.RunAction(r.action, r.argument);
                 if (result != 0) return Fail(result);
             }
@@ -112,6 +166,7 @@ private:
     int current_ = 0;
     int saved_ = 0;
     int stack_[LrMaxSavedStates];
+    std::vector<LrMemo::Action>* recording_ = nullptr;
 };
 
 }  // namespace lr
@@ -121,6 +176,13 @@ private:
 template <typename Client>
 int LrParseWith(const LrTables& tables, Client& client) {
     return lr::LrParser<Client>(tables, client).Run();
+}
+
+// The same along the paths of earlier parses kept in `memo`, which grows by
+// what this parse adds. A memo serves one set of tables only.
+template <typename Client>
+int LrParseWith(const LrTables& tables, Client& client, LrMemo& memo) {
+    return lr::LrParser<Client>(tables, client).Run(memo);
 }
 
 }  // namespace velk

@@ -41,6 +41,10 @@ struct Options {
     // --pass2-reuse=no: pass 2 assembles every line anew instead of taking
     // what pass 1 found for lines whose outcome cannot change (a check).
     bool pass2Reuse = true;
+    // --parse-memo=no: every statement's operands are parsed from the tables
+    // alone, instead of along the paths earlier statements of the same shape
+    // took (a check: the output is the same either way).
+    bool parseMemo = true;
     // Where the location counter starts in each pass (the library's
     // "assemble at an address").
     int32_t origin = 0;

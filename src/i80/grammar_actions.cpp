@@ -43,6 +43,7 @@ private:
 
 int Parser(Assembler& a) {
     StatementClient client(a);
+    if (a.opt.parseMemo) return LrParseWith(kGrammar, client, a.st.parseMemo);
     return LrParseWith(kGrammar, client);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/chunked_list.h"
+#include "core/lr_memo.h"
 #include "i80/line_keys.h"
 
 namespace velk {
@@ -58,6 +59,9 @@ struct StatementState {
     ChunkedList<uint8_t, 65536> knownCodeBytes;
     size_t knownCodeNext = 0;
     size_t knownCodeByteNext = 0;  // the first byte of the line at knownCodeNext
+    // The paths of the operand parses so far (both passes): a statement of a
+    // known shape runs its actions without the parse tables.
+    LrMemo parseMemo;
     bool warns = false;  // the statement warns in pass 2
     // Pass 1: what the statement remembered for pass 2, and the error count
     // when it began (a statement with a report is not passed over).

@@ -400,11 +400,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!valid && !(moreArguments && code == 1)) Fail("unexpected exit code", code, console);
     if (moreArguments) return 0;
     // Pass 2 takes over what pass 1 found for lines whose outcome cannot
-    // change: a run that reached pass 2 must be the very same run when pass 2
-    // assembles every line anew.
+    // change, and statements follow the parse paths of earlier ones: a run
+    // that reached pass 2 must be the very same run when every line is
+    // assembled and parsed anew.
     if (code == 0 || console.out.find("in pass 2.") != std::string::npos) {
         velk::MemoryFileSystem again = pristine;
-        std::vector<const char*> anew{"--pass2-reuse=no"};
+        std::vector<const char*> anew{"--pass2-reuse=no", "--parse-memo=no"};
         anew.insert(anew.end(), args.begin(), args.end());
         velk::StringConsole other;
         const int otherCode = velk::run(dos ? velk::kVelkDosProfile : velk::kVelkProfile, anew, other, again);

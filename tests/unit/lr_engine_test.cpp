@@ -166,6 +166,37 @@ TEST(LrEngine, ActionErrorStopsTheParseWithThatNumber) {
     EXPECT_EQ(client.actions, (std::vector<Action>{{A_Binary, 14}}));
 }
 
+// A memo of earlier parses must change nothing: every case parsed along the
+// paths that the cases before it left (each case twice, so that the second
+// time follows its own path to the end) gives the plain engine's result,
+// reports, actions and tokens read, and so does an action failing on a
+// known path.
+TEST(LrEngine, MemoOfEarlierParsesGivesThePlainParse) {
+    LrMemo memo;
+    for (int round = 0; round < 2; ++round) {
+        for (const ParseCase& c : kCases) {
+            for (int again = 0; again < 2; ++again) {
+                SCOPED_TRACE(std::string(c.what) + (again ? ", again" : ""));
+                FakeClient plain(Tokens(c.tokens)), memoised(Tokens(c.tokens));
+                const int expected = LrParse(kGrammar, plain);
+                EXPECT_EQ(LrParseWith(kGrammar, memoised, memo), expected);
+                EXPECT_EQ(memoised.errors, plain.errors);
+                EXPECT_EQ(memoised.actions, plain.actions);
+                EXPECT_EQ(memoised.TokensRead(), plain.TokensRead());
+            }
+        }
+    }
+    const std::string line = "<expression> <number> / <number> + <number> <newline> <newline>";
+    FakeClient learn(Tokens(line));
+    EXPECT_EQ(LrParseWith(kGrammar, learn, memo), 0);
+    FakeClient failing(Tokens(line));
+    failing.failAction = A_Binary;
+    failing.failResult = 12;
+    EXPECT_EQ(LrParseWith(kGrammar, failing, memo), 1);
+    EXPECT_EQ(failing.errors, std::vector<int>{12});
+    EXPECT_EQ(failing.actions, (std::vector<Action>{{A_Binary, 14}}));
+}
+
 // The real parser over scanned operands: what the grammar's actions leave
 // for the handlers. Each entry is written kind:value, bottom to top.
 struct Operands {
