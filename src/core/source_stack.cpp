@@ -254,6 +254,43 @@ int ReadLine(Assembler& a) {
     }
 }
 
+size_t PlainLineLength(const Assembler& a) {
+    const SourceStack& s = a.src;
+    if (s.FSP < 0 || !s.lineKey) return 0;
+    const SourceEntry& e = s.FileStack[s.FSP];
+    if (e.IsMacro() || e.finished || !e.data) return 0;
+    const char* end = e.data->data() + e.next;
+    if (end <= s.lineKey || end[-1] != '\n') return 0;
+    return static_cast<size_t>(end - s.lineKey);
+}
+
+const char* NextFileLine(const Assembler& a) {
+    const SourceStack& s = a.src;
+    if (s.FSP < 0 || s.abandonChain) return nullptr;
+    const SourceEntry& e = s.FileStack[s.FSP];
+    if (e.IsMacro() || e.finished || e.cutPending || !e.data || e.next >= e.data->size()) return nullptr;
+    return e.data->data() + e.next;
+}
+
+bool PassFileLine(Assembler& a, const char* key, size_t length) {
+    SourceStack& s = a.src;
+    if (NextFileLine(a) != key) return false;
+    SourceEntry& e = Top(a);
+    // The bounds ReadLine checks first, and the count of lines from includes.
+    if (a.mem.placed > a.opt.placedByteLimit || s.includes > a.opt.includeLimit) return false;
+    if (s.expansionLines > a.opt.expansionLineLimit || (s.FSP > 0 && s.expansionLines >= a.opt.expansionLineLimit))
+        return false;
+    if (length == 0 || e.next + length > e.data->size() || key[length - 1] != '\n') return false;
+    s.lineKey = key;
+    e.next += length;
+    ++s.TotalCount;
+    ++e.line;
+    if (s.FSP > 0) ++s.expansionLines;
+    if (a.opt.Listing > 0) s.NeedListing = 1;
+    Progress(a, e);
+    return true;
+}
+
 int CurrentLine(Assembler& a) { return a.src.FileStack[0].line; }
 
 static int InnermostFileIndex(const SourceStack& s) {

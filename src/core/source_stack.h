@@ -60,6 +60,19 @@ int PushFile(Assembler& a, const std::string& name);
 // of expansions and includes that led to it for abandonment.
 void NestingLimit(Assembler& a);
 int ReadLine(Assembler& a);
+// The source line just read, when it came whole from a file and ended in a
+// line feed: its length in the file, line feed included (the line at
+// `lineKey` spans that many bytes). 0 for any other line.
+size_t PlainLineLength(const Assembler& a);
+// Where the next line of the top file entry starts in its contents; null
+// when the next read would not come from a file.
+const char* NextFileLine(const Assembler& a);
+// Passes over the next line of the top file entry as a read would (line
+// counts, progress, the bounds), without copying it: for a line that pass 1
+// read from `key` as PlainLineLength `length`, whose text is not needed.
+// False, with nothing done, where a read would do more (a bound crossed, the
+// second piece of a cut line, the file's end).
+bool PassFileLine(Assembler& a, const char* key, size_t length);
 int CurrentLine(Assembler& a);
 int CurrentLine2(Assembler& a);
 int CurrentFile(Assembler& a);

@@ -42,6 +42,11 @@ void ResetStatement(Assembler& a) {
     a.st.errorsAtStart = a.diag.NumErrors;
 }
 
+uint8_t KnownLength(const Assembler& a) {
+    const size_t n = PlainLineLength(a);
+    return n <= 255 ? static_cast<uint8_t>(n) : 0;
+}
+
 bool IsEquate(const KeywordRow* row) { return row->handler == Equate && row->classToken == T_expression; }
 
 // Pass 1: remembers an equate whose value came from numbers and fixed
@@ -52,6 +57,7 @@ bool RememberEquate(Assembler& a) {
     st.knownEquateLines.Add(a.src.lineKey);
     st.knownEquateValues.push_back(a.vs.Top().value);
     st.knownEquateFinal.push_back(false);
+    st.knownEquateLength.push_back(KnownLength(a));
     st.remembered = StatementState::Remembered::Equate;
     return true;
 }
@@ -78,7 +84,7 @@ void RememberCode(Assembler& a) {
     st.knownCodeLines.Add(a.src.lineKey);
     st.knownCode.push_back({m.LocationCounter, m.MemSize, static_cast<uint16_t>(m.ByteCount),
                             static_cast<int16_t>(st.Cycles), static_cast<int8_t>(a.vs.Marker),
-                            static_cast<int8_t>(st.ConditionCode), false});
+                            static_cast<int8_t>(st.ConditionCode), false, KnownLength(a)});
     for (int i = 0; i < m.ByteCount; ++i)
         st.knownCodeBytes.push_back(static_cast<uint8_t>(GetByte(a, m.LocationCounter + i)));
     if (m.ByteCount > 0) st.remembered = StatementState::Remembered::Code;
@@ -168,6 +174,43 @@ bool PassKnownLine(Assembler& a) {
 }
 
 namespace {
+
+// Pass 2 with no listing, debug file or observer: passes over the lines pass
+// 1 found complete, one after another, straight from the file's contents,
+// doing for each what reading it and PassKnownLine would (the counts, the
+// bytes, the location counter). Stops at the first line that needs more.
+void PassKnownRun(Assembler& a) {
+    StatementState& st = a.st;
+    MemoryImage& m = a.mem;
+    if (!Active(st) || a.scan.StructBusy) return;
+    for (;;) {
+        if (a.opt.Listing > 0) return;
+        const char* key = NextFileLine(a);
+        if (!key) return;
+        if (st.knownEquateLines.IsNext(key)) {
+            const size_t equate = st.knownEquateNext;
+            if (!st.knownEquateFinal[equate] || !PassFileLine(a, key, st.knownEquateLength[equate])) return;
+            st.knownEquateLines.Advance();
+            st.knownEquateNext = equate + 1;
+        } else if (st.knownCodeLines.IsNext(key)) {
+            const StatementState::KnownCode& k = st.knownCode[st.knownCodeNext];
+            if (!k.final || k.location != m.LocationCounter || k.memSize != m.MemSize || m.CurrSegment == 2 ||
+                !PassFileLine(a, key, k.length))
+                return;
+            st.knownCodeLines.Advance();
+            ++st.knownCodeNext;
+            const size_t firstByte = st.knownCodeByteNext;
+            st.knownCodeByteNext = firstByte + k.count;
+            m.ByteCount = 0;
+            for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[firstByte + i]);
+            m.LocationCounter += m.ByteCount;
+            if (a.profile.wrap16) m.LocationCounter &= 0xFFFF;
+            m.ByteCount = 0;
+        } else {
+            return;
+        }
+    }
+}
 
 enum class Next { Define, Record, End };
 
@@ -319,7 +362,9 @@ void QuickParser(Assembler& a) {
     a.src.NeedListing = 0;
     a.scan.StateMachine = 0;
     const bool reuse = a.Pass == 1 && a.opt.pass2Reuse;
+    const bool passRuns = reuse && !a.dbg.debugFile && !a.observer;
     for (;;) {
+        if (passRuns && *a.scan.input == '\0' && a.scan.StateMachine == 0 && a.scan.Feed == 0) PassKnownRun(a);
         ResetStatement(a);
         a.scan.statementStart = reuse;
         int tok = Scanner(a, 1);

@@ -1,0 +1,73 @@
+// Pass 2 takes over what pass 1 found (and passes over runs of complete
+// lines without reading them), and statements follow earlier parse paths:
+// on sources where reading a line does more than usual, the run must be the
+// very same run as when every line is read, assembled and parsed anew.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+using namespace velk;
+
+namespace {
+
+std::string Lines(const std::string& line, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line;
+    return text;
+}
+
+struct ReuseCase {
+    const char* what;
+    std::map<std::string, std::string> files;  // "t.asm" is assembled
+    std::vector<std::string> options;
+};
+
+const ReuseCase kCases[] = {
+    {"carriage returns, tabs and dropped control characters",
+     {{"t.asm", Lines("\tld\ta,b\r\n\tnop\x01\n", 20) + "l1:\tld\thl,l1\r\n"}}, {"-q"}},
+    {"a cut line among known ones",
+     {{"t.asm", "\tnop\n\tld\ta,1 ;" + std::string(300, 'x') + "\n\tnop\n\tinc\thl\n"}}, {"-q"}},
+    {"progress lines, no -q", {{"t.asm", Lines("\tnop\n", 260) + Lines("e:\tequ\t1\n", 1) + Lines("\tinc\ta\n", 120)}}, {}},
+    {"progress lines every 25 with -v", {{"t.asm", Lines("\tnop\n", 130)}}, {"-v"}},
+    {"an unterminated last line and the end mark",
+     {{"t.asm", "\tnop\n\tinc\ta\n\tdec\ta"}}, {"-q"}},
+    {"the end mark after known lines", {{"t.asm", "\tnop\n\tinc\ta\n\x1a\tdec\ta\n"}}, {"-q"}},
+    {"lines of includes counted against the bound",
+     {{"t.asm", "\tinclude\t\"b.asm\"\n\tinclude\t\"b.asm\"\n\tnop\n"}, {"b.asm", Lines("\tnop\n", 6)}},
+     {"-q", "--limit-expansion-lines=9"}},
+    {"lines of includes counted against the bound in pass 2 only",
+     {{"t.asm", "\tinclude\t\"b.asm\"\n\tif\tmore\n\tinclude\t\"b.asm\"\n\tendif\nmore:\tequ\t1\n"},
+      {"b.asm", Lines("\tnop\n", 6)}},
+     {"-q", "--limit-expansion-lines=9"}},
+    {"placed bytes past the bound", {{"t.asm", Lines("\tld\thl,1\n", 30)}}, {"-q", "--limit-placed-bytes=40"}},
+    {"a location that moves in pass 2",
+     {{"t.asm", "\tds\tgap\n\tnop\nl:\tld\ta,b\n\tinc\ta\ngap:\tequ\t3\n\tdw\tl\n"}}, {"-q"}},
+    {"a listing switched on and off",
+     {{"t.asm", Lines("\tnop\n", 5) + "\tnolist\n" + Lines("\tinc\ta\n", 5) + "\tlist\n" + Lines("\tdec\ta\n", 5)}},
+     {"-q", "-lt.lst"}},
+    {"a debug file", {{"t.asm", Lines("\tnop\n\tld\ta,5\n", 5)}}, {"-q", "-g"}},
+    {"conditional lines between known ones",
+     {{"t.asm", "\tnop\n\tif\t0\n\tinc\ta\n\tendif\n\tinc\ta\n\tif\t1\n\tnop\n\tendif\n"}}, {"-q"}},
+};
+
+TEST(Reuse, PassingOverKnownLinesIsTheSameRun) {
+    for (const ReuseCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.options, anew{"--pass2-reuse=no", "--parse-memo=no"};
+        args.push_back("t.asm");
+        anew.insert(anew.end(), args.begin(), args.end());
+        for (const Profile* profile : {&kVelkProfile, &kVelkDosProfile}) {
+            const test::RunResult reused = test::RunInMemory(args, c.files, *profile);
+            const test::RunResult full = test::RunInMemory(anew, c.files, *profile);
+            EXPECT_EQ(reused.exitCode, full.exitCode);
+            EXPECT_EQ(reused.out, full.out);
+            EXPECT_EQ(reused.err, full.err);
+            EXPECT_TRUE(reused.files == full.files) << "files differ";
+        }
+    }
+}
+
+}  // namespace
