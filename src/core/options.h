@@ -39,7 +39,8 @@ struct Options {
     // --limit-includes: include directives one pass may carry out.
     uint64_t includeLimit = 100'000;
     // --pass2-reuse=no: pass 2 assembles every line anew instead of taking
-    // what pass 1 found for lines whose outcome cannot change (a check).
+    // what pass 1 found for lines whose outcome cannot change, and lines of
+    // nothing but a comment are read like any other (a check).
     bool pass2Reuse = true;
     // --parse-memo=no: every statement's operands are parsed from the tables
     // alone, instead of along the paths earlier statements of the same shape

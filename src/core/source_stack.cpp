@@ -264,17 +264,9 @@ size_t PlainLineLength(const Assembler& a) {
     return static_cast<size_t>(end - s.lineKey);
 }
 
-const char* NextFileLine(const Assembler& a) {
-    const SourceStack& s = a.src;
-    if (s.FSP < 0 || s.abandonChain) return nullptr;
-    const SourceEntry& e = s.FileStack[s.FSP];
-    if (e.IsMacro() || e.finished || e.cutPending || !e.data || e.next >= e.data->size()) return nullptr;
-    return e.data->data() + e.next;
-}
-
 bool PassFileLine(Assembler& a, const char* key, size_t length) {
     SourceStack& s = a.src;
-    if (NextFileLine(a) != key) return false;
+    if (NextFileLine(s) != key) return false;
     SourceEntry& e = Top(a);
     // The bounds ReadLine checks first, and the count of lines from includes.
     if (a.mem.placed > a.opt.placedByteLimit || s.includes > a.opt.includeLimit) return false;

@@ -66,7 +66,17 @@ int ReadLine(Assembler& a);
 size_t PlainLineLength(const Assembler& a);
 // Where the next line of the top file entry starts in its contents; null
 // when the next read would not come from a file.
-const char* NextFileLine(const Assembler& a);
+inline const char* NextFileLine(const SourceStack& s) {
+    if (s.FSP < 0 || s.abandonChain) return nullptr;
+    const SourceEntry& e = s.FileStack[s.FSP];
+    if (e.IsMacro() || e.finished || e.cutPending || !e.data || e.next >= e.data->size()) return nullptr;
+    return e.data->data() + e.next;
+}
+// The end of the top file entry's contents (with NextFileLine's line).
+inline const char* FileEnd(const SourceStack& s) {
+    const SourceEntry& e = s.FileStack[s.FSP];
+    return e.data->data() + e.data->size();
+}
 // Passes over the next line of the top file entry as a read would (line
 // counts, progress, the bounds), without copying it: for a line that pass 1
 // read from `key` as PlainLineLength `length`, whose text is not needed.

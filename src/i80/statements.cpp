@@ -175,27 +175,56 @@ bool PassKnownLine(Assembler& a) {
 
 namespace {
 
-// Pass 2 with no listing, debug file or observer: passes over the lines pass
-// 1 found complete, one after another, straight from the file's contents,
-// doing for each what reading it and PassKnownLine would (the counts, the
-// bytes, the location counter). Stops at the first line that needs more.
-void PassKnownRun(Assembler& a) {
+// The length of the file line at `line` (line feed included) when it holds
+// nothing but blanks and a comment: a line the reader delivers whole (no
+// end mark, short enough not to be cut) whose statement does nothing. 0 for
+// any other line.
+size_t CommentLineLength(const char* line, const char* end) {
+    const char* p = line;
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (p == end || (*p != ';' && *p != '\n')) return 0;
+    const size_t room = static_cast<size_t>(end - p) < kMaxLine ? static_cast<size_t>(end - p) : kMaxLine;
+    const void* lineEnd = std::memchr(p, '\n', room);
+    if (!lineEnd) return 0;
+    const size_t length = static_cast<size_t>(static_cast<const char*>(lineEnd) - line) + 1;
+    if (length >= kMaxLine || std::memchr(line, 0x1A, length)) return 0;
+    return length;
+}
+
+// Whether the file line at `line` may hold nothing but a comment:
+// the quick test before CommentLineLength.
+bool MayBeComment(const char* line) {
+    while (*line == '\t' || *line == ' ') ++line;
+    return *line == ';' || *line == '\n';
+}
+
+// With no listing or observer: passes over the lines that need nothing but
+// counting, one after another, straight from the file's contents, doing for
+// each what reading and assembling it would do. In both passes these are
+// comment lines and empty lines; in pass 2 (with no debug file either) also
+// the lines pass 1 found complete, whose bytes are placed. Stops at the
+// first line that needs more.
+void PassPlainLines(Assembler& a, bool known, const char* key) {
     StatementState& st = a.st;
     MemoryImage& m = a.mem;
-    if (!Active(st) || a.scan.StructBusy) return;
-    for (;;) {
+    if (a.scan.StructBusy) return;
+    // Passing over a line moves the entry's next line on and changes nothing
+    // else NextFileLine looks at.
+    const char* const end = FileEnd(a.src);
+    for (; key < end; ) {
         if (a.opt.Listing > 0) return;
-        const char* key = NextFileLine(a);
-        if (!key) return;
-        if (st.knownEquateLines.IsNext(key)) {
+        size_t length;
+        if (known && Active(st) && st.knownEquateLines.IsNext(key)) {
             const size_t equate = st.knownEquateNext;
-            if (!st.knownEquateFinal[equate] || !PassFileLine(a, key, st.knownEquateLength[equate])) return;
+            length = st.knownEquateLength[equate];
+            if (!st.knownEquateFinal[equate] || !PassFileLine(a, key, length)) return;
             st.knownEquateLines.Advance();
             st.knownEquateNext = equate + 1;
-        } else if (st.knownCodeLines.IsNext(key)) {
+        } else if (known && Active(st) && st.knownCodeLines.IsNext(key)) {
             const StatementState::KnownCode& k = st.knownCode[st.knownCodeNext];
+            length = k.length;
             if (!k.final || k.location != m.LocationCounter || k.memSize != m.MemSize || m.CurrSegment == 2 ||
-                !PassFileLine(a, key, k.length))
+                !PassFileLine(a, key, length))
                 return;
             st.knownCodeLines.Advance();
             ++st.knownCodeNext;
@@ -206,9 +235,12 @@ void PassKnownRun(Assembler& a) {
             m.LocationCounter += m.ByteCount;
             if (a.profile.wrap16) m.LocationCounter &= 0xFFFF;
             m.ByteCount = 0;
+        } else if ((length = MayBeComment(key) ? CommentLineLength(key, end) : 0) != 0) {
+            if (!PassFileLine(a, key, length)) return;
         } else {
             return;
         }
+        key += length;
     }
 }
 
@@ -362,9 +394,13 @@ void QuickParser(Assembler& a) {
     a.src.NeedListing = 0;
     a.scan.StateMachine = 0;
     const bool reuse = a.Pass == 1 && a.opt.pass2Reuse;
-    const bool passRuns = reuse && !a.dbg.debugFile && !a.observer;
+    const bool passLines = !a.observer && a.opt.pass2Reuse;
+    const bool passKnown = reuse && !a.dbg.debugFile;
     for (;;) {
-        if (passRuns && *a.scan.input == '\0' && a.scan.StateMachine == 0 && a.scan.Feed == 0) PassKnownRun(a);
+        if (passLines && *a.scan.input == '\0' && a.scan.StateMachine == 0 && a.scan.Feed == 0) {
+            const char* key = NextFileLine(a.src);
+            if (key && (passKnown || MayBeComment(key))) PassPlainLines(a, passKnown, key);
+        }
         ResetStatement(a);
         a.scan.statementStart = reuse;
         int tok = Scanner(a, 1);

@@ -49,6 +49,13 @@ const ReuseCase kCases[] = {
      {{"t.asm", Lines("\tnop\n", 5) + "\tnolist\n" + Lines("\tinc\ta\n", 5) + "\tlist\n" + Lines("\tdec\ta\n", 5)}},
      {"-q", "-lt.lst"}},
     {"a debug file", {{"t.asm", Lines("\tnop\n\tld\ta,5\n", 5)}}, {"-q", "-g"}},
+    {"comment lines: long and cut, blank, before the end mark",
+     {{"t.asm", "; one\n\t; two\n   \n\n;" + std::string(250, 'c') + "cut\n\tdw\tcut\n; three\x1a\n\tnop\n"}},
+     {"-q"}},
+    {"comment lines in a structure and a macro",
+     {{"t.asm", "\tstruct\trec\n; a\n\tdb\tfld\n\n\tend struct\nmac\tmacro\n; in\n\tnop\n\tendm\n\tmac\n; x\n"
+                "\tmac\n\tld\ta,fld\n"}},
+     {"-q"}},
     {"conditional lines between known ones",
      {{"t.asm", "\tnop\n\tif\t0\n\tinc\ta\n\tendif\n\tinc\ta\n\tif\t1\n\tnop\n\tendif\n"}}, {"-q"}},
 };
