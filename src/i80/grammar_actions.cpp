@@ -5,6 +5,7 @@
 #include "core/macros.h"
 #include "i80/grammar.h"
 #include "i80/operands.h"
+#include "i80/scanner.h"
 #include "i80/statements.h"
 
 namespace velk::i80 {
@@ -21,7 +22,7 @@ constexpr Action kActions[A_Count] = {
 class StatementClient final : public LrClient {
 public:
     explicit StatementClient(Assembler& a) : a_(a) {}
-    int NextToken() override { return Scanner(a_, 0); }
+    int NextToken() override { return HasFeed(a_.scan) ? TakeFeed(a_.scan) : Scanner(a_, 0); }
     int RunAction(int action, int argument) override {
         if (action <= 0 || action >= A_Count) return 0;
         return kActions[action](a_, argument);

@@ -1,6 +1,7 @@
 #include "i80/quick_expression.h"
 
 #include "core/assembler.h"
+#include "i80/scanner.h"
 #include "i80/tokens.h"
 
 namespace velk::i80 {
@@ -51,7 +52,7 @@ public:
         // Each token pushes at most one value: stop well before the value
         // stack could be full, whose report belongs to the parser.
         if (a_.vs.DSP + 2 >= kDataStackSize) return false;
-        token_ = Scanner(a_, 0);
+        token_ = HasFeed(a_.scan) ? TakeFeed(a_.scan) : Scanner(a_, 0);
         return true;
     }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "i80/tokens.h"
+
 namespace velk {
 class Assembler;
 }
@@ -59,6 +61,16 @@ inline constexpr int kKnownLine = -100;
 
 // raw = 1: identifiers are returned without a symbol look-up.
 int Scanner(Assembler& a, int raw);
+// Whether the next token is the statement's class token, and taking it as
+// Scanner does: the first token of every parse, taken without the call.
+inline bool HasFeed(const ScannerState& s) { return s.Feed != 0; }
+inline int TakeFeed(ScannerState& s) {
+    const int t = s.Feed;
+    s.Feed = 0;
+    if (t == T_struct_class) s.StructBusy = 1;
+    s.lastToken = t;
+    return t;
+}
 // The folded hash of a word with upper-case letters (the rare case).
 unsigned FoldedIdentifierHash(const ScannerState& s);
 

@@ -335,6 +335,12 @@ Next Statement(Assembler& a, int tok) {
     if (a.scan.LabelColumn) {
         st.Label.assign(a.scan.Identifier, a.scan.IdentifierLength);
         st.LabelHash = a.scan.IdentifierHash;
+        // A colon right after the label is taken here, as the scanner
+        // would take it.
+        if (*a.scan.input == ':') {
+            a.scan.token = a.scan.input++;
+            a.scan.lastToken = Colon;
+        }
         int t = Scanner(a, 1);
         if (t == Colon) t = Scanner(a, 1);
         if (t == T_end_of_input) return Next::End;
@@ -382,7 +388,8 @@ void DefineLabel(Assembler& a) {
     if (a.observer) [[unlikely]] ObserveDone(a.observer, a);
     if (a.Pass == 1 && a.dbg.debugFile && a.mem.ByteCount > 0 && a.mem.CurrSegment == 0)
         StoreDebugInfo(a, a.mem.LocationCounter, CurrentFile(a), CurrentLine2(a));
-    PrintLine(a);
+    // A line the reader marked for the listing; PrintLine does nothing for others.
+    if (a.src.NeedListing) PrintLine(a);
     a.mem.LocationCounter += a.mem.ByteCount;
     if (a.profile.wrap16) a.mem.LocationCounter &= 0xFFFF;
 }
