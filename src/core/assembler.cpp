@@ -179,6 +179,10 @@ void Run::Pass1() {
     Options& o = a_.opt;
     if (o.Verbose) a_.Printf("Pass 1.\n");
     if (PushFile(a_, o.sourceName) != 0) ExitRun(2);
+    // The symbol table is taken at once at the size a source of this length
+    // typically needs (a name per 32 bytes at the most), so that it need not
+    // grow by steps, each copying the table; unused room is never touched.
+    a_.sym.Reserve(a_.src.FileStack[0].data->size() / 32);
     NewLine(a_);
     a_.lst.ListBeenOn = 0;
     a_.Pass = 0;

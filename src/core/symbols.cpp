@@ -4,6 +4,7 @@
 #include <array>
 #include <cinttypes>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/assembler.h"
@@ -151,18 +152,32 @@ int strcmpxyz(const char* a, const char* b) {
     }
 }
 
-SymbolRecord& Symbols::Enter(std::string_view name, uint32_t hash) {
-    if ((records.size() + 1) * 8 > slots.size() * 7) {
-        std::vector<Slot> grown(slots.empty() ? 1024 : slots.size() * 2, Slot{0, 0});
-        const size_t mask = grown.size() - 1;
-        for (Slot slot : slots) {
-            if (!slot.ref) continue;
-            size_t i = slot.hash & mask;
-            while (grown[i].ref) i = (i + 1) & mask;
-            grown[i] = slot;
-        }
-        slots.swap(grown);
+namespace {
+
+// Moves the slots into a table of `size` slots.
+void Regrow(Symbols::SlotArray& slots, size_t size) {
+    Symbols::SlotArray grown;
+    if (!grown.Take(size)) throw std::bad_alloc();
+    const size_t mask = size - 1;
+    for (Symbols::Slot slot : slots) {
+        if (!slot.ref) continue;
+        size_t i = slot.hash & mask;
+        while (grown[i].ref) i = (i + 1) & mask;
+        grown[i] = slot;
     }
+    slots.swap(grown);
+}
+
+}  // namespace
+
+void Symbols::Reserve(size_t names) {
+    size_t size = slots.empty() ? 1024 : slots.size();
+    while (names * 8 > size * 7 && size < (size_t{1} << 31)) size *= 2;
+    if (size > slots.size()) Regrow(slots, size);
+}
+
+SymbolRecord& Symbols::Enter(std::string_view name, uint32_t hash) {
+    if ((records.size() + 1) * 8 > slots.size() * 7) Regrow(slots, slots.empty() ? 1024 : slots.size() * 2);
     const uint32_t ref = records.Add(name);
     SymbolRecord& r = records.At(ref);
     const size_t mask = slots.size() - 1;
