@@ -1,5 +1,8 @@
 #include "i80/quick_expression.h"
 
+#include <array>
+#include <cstdint>
+
 #include "core/assembler.h"
 #include "i80/scanner.h"
 #include "i80/tokens.h"
@@ -9,13 +12,13 @@ namespace velk::i80 {
 namespace {
 
 struct BinaryOperator {
-    int binding;  // 0: not a binary operator; higher binds tighter
-    int code;     // Binary's operator code
+    int8_t binding = 0;  // 0: not a binary operator; higher binds tighter
+    int8_t code = 0;     // Binary's operator code
 };
 
 // The operator levels of the expression grammar, loosest first; every level
 // groups from the left.
-BinaryOperator OperatorOf(int token) {
+constexpr BinaryOperator OperatorOfSwitch(int token) {
     switch (token) {
     case T_barbar: return {1, 16};
     case T_andand: return {2, 17};
@@ -37,6 +40,17 @@ BinaryOperator OperatorOf(int token) {
     case T_percent: return {10, 15};
     default: return {0, 0};
     }
+}
+
+// The same as a table by token (tokens are below 128; others are none).
+constexpr std::array<BinaryOperator, 128> kOperators = [] {
+    std::array<BinaryOperator, 128> t{};
+    for (int i = 0; i < 128; ++i) t[static_cast<size_t>(i)] = OperatorOfSwitch(i);
+    return t;
+}();
+
+BinaryOperator OperatorOf(int token) {
+    return static_cast<unsigned>(token) < kOperators.size() ? kOperators[static_cast<size_t>(token)] : BinaryOperator{};
 }
 
 class Reader {

@@ -57,7 +57,7 @@ bool RememberEquate(Assembler& a) {
     st.knownEquateLines.Add(a.src.lineKey);
     st.knownEquateValues.push_back(a.vs.Top().value);
     st.knownEquateFinal.push_back(false);
-    st.knownEquateLength.push_back(KnownLength(a));
+    st.knownEquateLength.push_back(0);
     st.remembered = StatementState::Remembered::Equate;
     return true;
 }
@@ -98,7 +98,10 @@ void RememberCode(Assembler& a) {
 void MarkFinal(Assembler& a) {
     StatementState& st = a.st;
     if (a.diag.NumErrors != st.errorsAtStart || st.warns || a.mem.Overwrite != 0) return;
-    if (st.remembered == StatementState::Remembered::Constant) st.knownEquateFinal.back() = true;
+    if (st.remembered == StatementState::Remembered::Constant) {
+        st.knownEquateFinal.back() = true;
+        st.knownEquateLength.back() = KnownLength(a);
+    }
     if (st.remembered == StatementState::Remembered::Code) st.knownCode.back().final = true;
 }
 
@@ -216,8 +219,8 @@ void PassPlainLines(Assembler& a, bool known, const char* key) {
         size_t length;
         if (known && Active(st) && st.knownEquateLines.IsNext(key)) {
             const size_t equate = st.knownEquateNext;
-            length = st.knownEquateLength[equate];
-            if (!st.knownEquateFinal[equate] || !PassFileLine(a, key, length)) return;
+            length = st.knownEquateLength[equate];  // 0 unless final
+            if (!PassFileLine(a, key, length)) return;
             st.knownEquateLines.Advance();
             st.knownEquateNext = equate + 1;
         } else if (known && Active(st) && st.knownCodeLines.IsNext(key)) {

@@ -40,9 +40,9 @@ struct StatementState {
     // The equate line did nothing in pass 1 but define a constant, with no
     // report: pass 2 passes over it once the line is read.
     std::vector<bool> knownEquateFinal;
-    // Each known line's length in its file (line feed included) when pass 1
-    // read it whole and it is at most 255 bytes long, else 0: pass 2 can pass
-    // over such a line without reading it.
+    // Each final equate line's length in its file (line feed included) when
+    // pass 1 read it whole and it is at most 255 bytes long, else 0: pass 2
+    // can pass over such a line without reading it.
     ChunkedList<uint8_t> knownEquateLength;
     size_t knownEquateNext = 0;
     // Likewise instructions and data lines whose bytes pass 1 made from
@@ -58,7 +58,7 @@ struct StatementState {
         // The line placed its bytes in pass 1 with no report, its label (if
         // any) among them: pass 2 places them once the line is read.
         bool final;
-        uint8_t length;  // as knownEquateLength
+        uint8_t length;  // as knownEquateLength, for final and other lines
     };
     ChunkedList<KnownCode> knownCode;
     ChunkedList<uint8_t, 65536> knownCodeBytes;
