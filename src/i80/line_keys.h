@@ -1,11 +1,13 @@
 // The source lines pass 1 remembered something for, in the order it met
 // them. Pass 2 meets them in the same order and asks only whether the line
 // at hand is the next one, so the addresses are kept as differences between
-// successive ones: four bytes each while they fit.
+// successive ones: a byte each while they are short steps forward (a line
+// or a few), else an escape byte and the whole address.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/chunked_list.h"
 
@@ -16,14 +18,13 @@ public:
     void Add(const char* line) {
         const uintptr_t address = reinterpret_cast<uintptr_t>(line);
         const uintptr_t step = address - last_;
-        const auto small = static_cast<int32_t>(step);
-        if (small != kEscape && static_cast<uintptr_t>(static_cast<intptr_t>(small)) == step) {
-            steps_.push_back(small);
+        if (step != kEscape && step < 256) {
+            steps_.push_back(static_cast<uint8_t>(step));
         } else {
-            // A step beyond 32 bits: the escape, then the address in halves.
             steps_.push_back(kEscape);
-            steps_.push_back(static_cast<int32_t>(static_cast<uint32_t>(address)));
-            steps_.push_back(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32)));
+            uint8_t bytes[sizeof address];
+            std::memcpy(bytes, &address, sizeof address);
+            for (uint8_t b : bytes) steps_.push_back(b);
         }
         last_ = address;
     }
@@ -38,23 +39,22 @@ public:
     }
 
 private:
-    static constexpr int32_t kEscape = INT32_MIN;
+    static constexpr uint8_t kEscape = 0;  // a step of 0 (a line met again) is escaped too
     bool Decode() {
         if (decoded_) return true;
         if (read_ >= steps_.size()) return false;
-        const int32_t step = steps_[read_++];
+        const uint8_t step = steps_[read_++];
         if (step != kEscape) {
-            next_ += static_cast<uintptr_t>(static_cast<intptr_t>(step));
+            next_ += step;
         } else {
-            const uint64_t low = static_cast<uint32_t>(steps_[read_]);
-            const uint64_t high = static_cast<uint32_t>(steps_[read_ + 1]);
-            read_ += 2;
-            next_ = static_cast<uintptr_t>(high << 32 | low);
+            uint8_t bytes[sizeof next_];
+            for (uint8_t& b : bytes) b = steps_[read_++];
+            std::memcpy(&next_, bytes, sizeof next_);
         }
         decoded_ = true;
         return true;
     }
-    ChunkedList<int32_t> steps_;
+    ChunkedList<uint8_t, 65536> steps_;
     uintptr_t last_ = 0;  // the address added last
     size_t read_ = 0;     // in steps_
     uintptr_t next_ = 0;  // the key decoded last (steps start from 0)
