@@ -42,6 +42,8 @@ const ReuseCase kCases[] = {
      {{"t.asm", "\tinclude\t\"b.asm\"\n\tif\tmore\n\tinclude\t\"b.asm\"\n\tendif\nmore:\tequ\t1\n"},
       {"b.asm", Lines("\tnop\n", 6)}},
      {"-q", "--limit-expansion-lines=9"}},
+    {"a one-line file included twice in a row: the same line again",
+     {{"t.asm", "\tinclude\t\"b.asm\"\n\tinclude\t\"b.asm\"\n\tnop\n"}, {"b.asm", "\tinc\ta\n"}}, {"-q"}},
     {"placed bytes past the bound", {{"t.asm", Lines("\tld\thl,1\n", 30)}}, {"-q", "--limit-placed-bytes=40"}},
     {"a location that moves in pass 2",
      {{"t.asm", "\tds\tgap\n\tnop\nl:\tld\ta,b\n\tinc\ta\ngap:\tequ\t3\n\tdw\tl\n"}}, {"-q"}},
