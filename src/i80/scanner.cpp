@@ -341,6 +341,10 @@ int ScanToken(Assembler& a, int raw) {
                 if (s.statementStart && PassKnownLine(a)) return kKnownLine;
                 continue;
             }
+            // The input has ended: nothing of the line buffer is read again
+            // (a read that met the end mark may have left bytes behind the
+            // line it terminated there).
+            s.input = kEmpty;
             if (s.StateMachine == -1) return T_end_of_input;
             s.StateMachine = -1;
             return s.StructBusy ? T_newline2 : T_newline;

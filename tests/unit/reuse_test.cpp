@@ -62,6 +62,23 @@ const ReuseCase kCases[] = {
      {{"t.asm", "\tnop\n\tif\t0\n\tinc\ta\n\tendif\n\tinc\ta\n\tif\t1\n\tnop\n\tendif\n"}}, {"-q"}},
 };
 
+// The end mark after a line: the read that meets it stops there, and
+// nothing it copied beyond the terminated line is read as a statement.
+TEST(Reuse, EndMarkRunAfterALineIsTheEndOfTheSource) {
+    for (const char* first : {";\n", "\tnop\n", "; x\n\tnop\n"}) {
+        for (size_t marks : {1u, 15u, 16u, 40u}) {
+            SCOPED_TRACE(std::string(first) + std::to_string(marks));
+            const std::string source = first + std::string(marks, '\x1a');
+            for (const std::vector<std::string>& options :
+                 {std::vector<std::string>{"-q"}, std::vector<std::string>{"-q", "--pass2-reuse=no"}}) {
+                const test::RunResult r = test::Assemble(source, options);
+                EXPECT_EQ(r.exitCode, 0) << r.out;
+                EXPECT_EQ(r.out.find("Expecting"), std::string::npos) << r.out;
+            }
+        }
+    }
+}
+
 TEST(Reuse, PassingOverKnownLinesIsTheSameRun) {
     for (const ReuseCase& c : kCases) {
         SCOPED_TRACE(c.what);
