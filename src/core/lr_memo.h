@@ -55,6 +55,19 @@ public:
     // few operand shapes stays far below the bound; one of endless distinct
     // shapes stops recording there and is parsed by the tables alone.
     bool Full() const { return nodes_.size() >= kMaxNodes || actions_.size() >= kMaxActions; }
+    // Whether parsing along the memo still pays: each few hundred statements
+    // must have found most of their paths known (fewer than four new steps a
+    // statement); a source whose every statement has a shape of its own is
+    // parsed from the tables alone from then on.
+    bool Pays() {
+        if (retired_) return false;
+        if (++parses_ % kReview == 0) {
+            if (nodes_.size() - nodesAtReview_ > 4 * kReview) retired_ = true;
+            nodesAtReview_ = nodes_.size();
+        }
+        return !retired_;
+    }
+    bool Retired() const { return retired_; }
     std::vector<Action>& Recording() { return actions_; }
     uint32_t Add(uint32_t parent, int token, uint32_t firstAction, bool accepts, const int* saved, int savedCount,
                  int current) {
@@ -79,8 +92,9 @@ private:
         uint32_t key;  // 0: free
         uint32_t child;
     };
-    static constexpr size_t kMaxNodes = size_t{1} << 20;
-    static constexpr size_t kMaxActions = size_t{1} << 22;
+    static constexpr size_t kMaxNodes = size_t{1} << 18;
+    static constexpr size_t kReview = 256;  // statements between two reviews
+    static constexpr size_t kMaxActions = size_t{1} << 20;
 
     // Tokens are below 1024 (1000 ends all input); nodes below 2^20.
     static uint32_t Key(uint32_t node, int token) { return (node << 10 | static_cast<uint32_t>(token)) + 1; }
@@ -111,6 +125,9 @@ private:
     std::vector<uint16_t> states_;
     std::vector<Edge> edges_;
     size_t edgeCount_ = 0;
+    size_t parses_ = 0;
+    size_t nodesAtReview_ = 1;
+    bool retired_ = false;
 };
 
 }  // namespace velk

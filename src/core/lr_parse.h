@@ -37,6 +37,7 @@ public:
     // The same parse, along the paths of `memo` as far as they reach; the
     // rest is worked out from the tables and added to the memo.
     int Run(LrMemo& memo) {
+        if (!memo.Pays()) return Run();
         uint32_t node = LrMemo::kRoot;
         for (;;) {
             const int token = client_.NextToken();
@@ -87,7 +88,7 @@ private:
 
     // Reduces until `token` is shifted (-1: read the next token), the
     // statement is accepted (0) or the parse failed (1).
-    int Consume(int token) {
+    [[gnu::always_inline]] int Consume(int token) {
         const bool dense = token < tables_.terminalCount;
         const int16_t* const actions = tables_.actionTable;
         const int16_t* const gotos = tables_.gotoTable;

@@ -197,6 +197,33 @@ TEST(LrEngine, MemoOfEarlierParsesGivesThePlainParse) {
     EXPECT_EQ(failing.actions, (std::vector<Action>{{A_Binary, 14}}));
 }
 
+// A memo that keeps meeting new shapes gives up after a few hundred
+// statements; one of a few repeated shapes does not. Either way the parses
+// stay the plain engine's.
+TEST(LrEngine, MemoOfEndlessShapesRetiresAndParsesStayThePlainParse) {
+    auto same = [](LrMemo& memo, const std::string& line) {
+        FakeClient plain(Tokens(line)), memoised(Tokens(line));
+        const int expected = LrParse(kGrammar, plain);
+        EXPECT_EQ(LrParseWith(kGrammar, memoised, memo), expected) << line;
+        EXPECT_EQ(memoised.actions, plain.actions) << line;
+        EXPECT_EQ(memoised.errors, plain.errors) << line;
+    };
+    LrMemo memo;
+    const char* shapes[] = {"<load> a , b", "<load> ( ix + <number> ) , a", "<op8> <number>", "<blank>",
+                            "<wordlist> <number> , <number> * <number>"};
+    for (int i = 0; i < 1000; ++i) same(memo, std::string(shapes[i % 5]) + " <newline> <newline>");
+    EXPECT_FALSE(memo.Retired());
+    // The low bits of the number choose the first operands, so that the
+    // shapes part at once.
+    for (int i = 0; i < 600; ++i) {
+        std::string line = "<wordlist> <number>";
+        for (int k = 0; k < 12; ++k) line += (i >> k & 1) ? " * ( <number> - <number> )" : " + <number>";
+        same(memo, line + " <newline> <newline>");
+    }
+    EXPECT_TRUE(memo.Retired());
+    for (int i = 0; i < 10; ++i) same(memo, std::string(shapes[i % 5]) + " <newline> <newline>");
+}
+
 // The real parser over scanned operands: what the grammar's actions leave
 // for the handlers. Each entry is written kind:value, bottom to top.
 struct Operands {
