@@ -154,10 +154,10 @@ int strcmpxyz(const char* a, const char* b) {
 
 namespace {
 
-// Moves the slots into a table of `size` slots.
-void Regrow(Symbols::SlotArray& slots, size_t size) {
+// Moves the slots into a table of `size` slots; false when memory runs out.
+bool Regrow(Symbols::SlotArray& slots, size_t size) {
     Symbols::SlotArray grown;
-    if (!grown.Take(size)) throw std::bad_alloc();
+    if (!grown.Take(size)) return false;
     const size_t mask = size - 1;
     for (Symbols::Slot slot : slots) {
         if (!slot.ref) continue;
@@ -166,18 +166,25 @@ void Regrow(Symbols::SlotArray& slots, size_t size) {
         grown[i] = slot;
     }
     slots.swap(grown);
+    return true;
 }
+
+// The most slots a reservation takes at once (32 MiB): the table grows past
+// it by doubling when the names are really there.
+constexpr size_t kMostReserved = size_t{1} << 22;
 
 }  // namespace
 
 void Symbols::Reserve(size_t names) {
     size_t size = slots.empty() ? 1024 : slots.size();
-    while (names * 8 > size * 7 && size < (size_t{1} << 31)) size *= 2;
+    while (names * 8 > size * 7 && size < kMostReserved) size *= 2;
+    // Only a saving: without the memory the table grows as it fills.
     if (size > slots.size()) Regrow(slots, size);
 }
 
 SymbolRecord& Symbols::Enter(std::string_view name, uint32_t hash) {
-    if ((records.size() + 1) * 8 > slots.size() * 7) Regrow(slots, slots.empty() ? 1024 : slots.size() * 2);
+    if ((records.size() + 1) * 8 > slots.size() * 7 && !Regrow(slots, slots.empty() ? 1024 : slots.size() * 2))
+        throw std::bad_alloc();
     const uint32_t ref = records.Add(name);
     SymbolRecord& r = records.At(ref);
     const size_t mask = slots.size() - 1;
