@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Helpers of bench/run.sh.
 
-    report.py table DIR     the Markdown table from DIR/<benchmark>.json
-                            (hyperfine --export-json), DIR/rss-<tool>.txt
+    report.py table DIR     the Markdown table from DIR/<benchmark>.<round>.json
+                            (hyperfine --export-json; the median of all the
+                            rounds' runs), DIR/rss-<tool>.txt
                             (peak RSS in KiB, one run a line) and
                             DIR/notes.txt (footnote lines)
     report.py diff VELK_BIN PEER_BIN VELK_LST
@@ -27,21 +28,27 @@ def table(directory):
            "|---|---:|---:|---:|---:|"]
     runs = []
     for key, title in ROWS:
-        path = os.path.join(directory, key + ".json")
-        if not os.path.exists(path):
+        # One file a round (KEY.N.json), or one for all (KEY.json); the runs
+        # of all rounds make one median.
+        pattern = re.compile(re.escape(key) + r"(\.\d+)?\.json$")
+        paths = sorted(p for p in os.listdir(directory) if pattern.fullmatch(p))
+        if not paths:
             continue
-        with open(path) as f:
-            results = {r["command"]: r for r in json.load(f)["results"]}
+        times = {}
+        for path in paths:
+            with open(os.path.join(directory, path)) as f:
+                for r in json.load(f)["results"]:
+                    times.setdefault(r["command"], []).extend(r["times"])
+        medians = {tool: statistics.median(t) for tool, t in times.items()}
         cells = []
         for tool in TOOLS:
-            r = results.get(tool)
-            if r is None:
+            if tool not in medians:
                 cells.append("—")
             else:
-                cells.append("%.1f" % (r["median"] * 1000))
-                runs.append(len(r["times"]))
-        if "VELK" in results and "GNU as" in results:
-            ratio = "%.2f" % (results["VELK"]["median"] / results["GNU as"]["median"])
+                cells.append("%.1f" % (medians[tool] * 1000))
+                runs.append(len(times[tool]))
+        if "VELK" in medians and "GNU as" in medians:
+            ratio = "%.2f" % (medians["VELK"] / medians["GNU as"])
         else:
             ratio = "—"
         out.append("| %s | %s | %s |" % (title, " | ".join(cells), ratio))

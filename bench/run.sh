@@ -6,8 +6,11 @@
 #
 # Usage: bench/run.sh [--quick] [path/to/velk]     (default build/release/velk)
 #
-# --quick writes small sources and runs each command twice: it keeps this
-# script working in CI and asserts no time.
+# Times are taken in rounds, the commands in another order each round, and
+# each cell is the median of all its runs: on a shared machine a busy spell
+# then falls on every command alike. --quick writes small sources and runs
+# each command twice, in one round: it keeps this script working in CI and
+# asserts no time.
 # Exit codes: 0 done, 1 a difference or a refused source, 77 a tool is missing.
 set -euo pipefail
 
@@ -46,10 +49,12 @@ mkdir -p "$results"
 if [ $quick = 1 ]; then
     scale=0.02
     timing=(--warmup 1 --runs 2 --style none)
+    rounds=1
     rss_runs=1
 else
     scale=1
-    timing=(--warmup 3 --min-runs 20 --style basic)
+    timing=(--warmup 2 --min-runs 8 --style basic)
+    rounds=5
     rss_runs=5
 fi
 load=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -140,17 +145,40 @@ if [ $failures != 0 ]; then
     exit 1
 fi
 
-echo "== times"
-for name in "${benchmarks[@]}"; do
-    commands=(-n VELK "$(velk_cmd "$name")")
-    gas_reads "$name" && commands+=(-n "GNU as" "$(gas_cmd "$name")")
-    commands+=(-n pasmo "$(pasmo_cmd "$name")")
-    echo "-- $name"
-    hyperfine -N "${timing[@]}" --export-json "$results/$name.json" "${commands[@]}"
+# Each benchmark runs in rounds, the commands in another order each round,
+# so that a busy spell of a shared machine falls on all of them alike; the
+# table takes the median of all rounds' runs.
+# time_round NAME ROUND (-n LABEL COMMAND)...: one round of NAME, the
+# commands rotated by ROUND.
+time_round() {
+    local name=$1 round=$2
+    shift 2
+    local labels=() cmds=() args=()
+    while [ $# -gt 0 ]; do
+        labels+=("$2")
+        cmds+=("$3")
+        shift 3
+    done
+    local n=${#labels[@]} k
+    for ((i = 0; i < n; i++)); do
+        k=$(((i + round) % n))
+        args+=(-n "${labels[k]}" "${cmds[k]}")
+    done
+    hyperfine -N "${timing[@]}" --export-json "$results/$name.$round.json" "${args[@]}"
+}
+
+echo "== times ($rounds rounds)"
+for round in $(seq 1 $rounds); do
+    for name in "${benchmarks[@]}"; do
+        commands=(-n VELK "$(velk_cmd "$name")")
+        gas_reads "$name" && commands+=(-n "GNU as" "$(gas_cmd "$name")")
+        commands+=(-n pasmo "$(pasmo_cmd "$name")")
+        echo "-- $name, round $round"
+        time_round "$name" "$round" "${commands[@]}"
+    done
+    echo "-- large with a listing, round $round"
+    time_round listing "$round" -n VELK "$(velk_list_cmd large)" -n "GNU as" "$(gas_list_cmd large)"
 done
-echo "-- large with a listing"
-hyperfine -N "${timing[@]}" --export-json "$results/listing.json" \
-    -n VELK "$(velk_list_cmd large)" -n "GNU as" "$(gas_list_cmd large)"
 
 echo "== peak RSS on large"
 for tool in VELK GNU_as pasmo; do
@@ -168,7 +196,7 @@ done
 {
     echo
     echo "Sources: \`bench/gen.py --scale $scale\` (large: $(wc -l <large.asm) lines, $(stat -c %s large.velk.bin) bytes of code)."
-    echo "Commands, run in the source directory with hyperfine -N ${timing[*]}:"
+    echo "Commands, run in the source directory with hyperfine -N ${timing[*]}, in $rounds round(s), each in another order:"
     echo "VELK \`velk -x -n -q -z -oNAME.velk.bin NAME.asm\` (with \`-c -l\` for the listing),"
     echo "GNU as \`$gas -o NAME.o NAME.asm\` (with \`-al=NAME.gas.lst\`), pasmo \`pasmo NAME.asm NAME.pasmo.bin\`."
     echo "VELK/GNU as is the ratio of the medians (below 1: VELK is faster)."
