@@ -105,23 +105,48 @@ void MarkFinal(Assembler& a) {
     if (st.remembered == StatementState::Remembered::Code) st.knownCode.back().final = true;
 }
 
-// Pass 2: places the bytes pass 1 made for this line where it stood then.
-bool RecallCode(Assembler& a) {
-    StatementState& st = a.st;
-    const size_t next = st.knownCodeNext;
-    if (!a.src.lineKey || !st.knownCodeLines.IsNext(a.src.lineKey)) return false;
+// Pass 2: moves past the next known equate line; its index.
+size_t TakeKnownEquate(StatementState& st) {
+    st.knownEquateLines.Advance();
+    return st.knownEquateNext++;
+}
+
+// Pass 2: moves past the next known code line; `firstByte` receives where
+// its bytes begin in knownCodeBytes.
+const StatementState::KnownCode& TakeKnownCode(StatementState& st, size_t& firstByte) {
     st.knownCodeLines.Advance();
-    st.knownCodeNext = next + 1;
-    const StatementState::KnownCode& k = st.knownCode[next];
-    const size_t firstByte = st.knownCodeByteNext;
-    st.knownCodeByteNext = firstByte + k.count;
-    // Where the line stands otherwise than in pass 1, it is assembled anew.
-    if (k.location != a.mem.LocationCounter || k.memSize != a.mem.MemSize || a.mem.CurrSegment == 2) return false;
-    AtLineEnd(a);
+    const StatementState::KnownCode& k = st.knownCode[st.knownCodeNext++];
+    firstByte = st.knownCodeByteNext;
+    st.knownCodeByteNext += k.count;
+    return k;
+}
+
+// Pass 2: whether a known code line stands where it stood in pass 1; where
+// it stands otherwise, it is assembled anew.
+bool StandsAsBefore(const Assembler& a, const StatementState::KnownCode& k) {
+    const MemoryImage& m = a.mem;
+    return k.location == m.LocationCounter && k.memSize == m.MemSize && m.CurrSegment != 2;
+}
+
+// Pass 2: places a known code line's bytes and leaves what its statement
+// left for the listing line.
+void PlaceKnownCode(Assembler& a, const StatementState::KnownCode& k, size_t firstByte) {
+    StatementState& st = a.st;
     for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[firstByte + i]);
     st.Cycles = k.cycles;
     a.vs.Marker = k.marker;
     st.ConditionCode = k.conditionCode;
+}
+
+// Pass 2: places the bytes pass 1 made for this line where it stood then.
+bool RecallCode(Assembler& a) {
+    StatementState& st = a.st;
+    if (!a.src.lineKey || !st.knownCodeLines.IsNext(a.src.lineKey)) return false;
+    size_t firstByte;
+    const StatementState::KnownCode& k = TakeKnownCode(st, firstByte);
+    if (!StandsAsBefore(a, k)) return false;
+    AtLineEnd(a);
+    PlaceKnownCode(a, k, firstByte);
     return true;
 }
 
@@ -129,10 +154,8 @@ bool RecallCode(Assembler& a) {
 // would push it, with the scanner at the line end as the parse leaves it.
 bool RecallEquate(Assembler& a) {
     StatementState& st = a.st;
-    const size_t next = st.knownEquateNext;
     if (!a.src.lineKey || !st.knownEquateLines.IsNext(a.src.lineKey)) return false;
-    st.knownEquateLines.Advance();
-    st.knownEquateNext = next + 1;
+    const size_t next = TakeKnownEquate(st);
     a.vs.Clear();
     Push(a, KNumber, st.knownEquateValues[next]);
     a.vs.Marker = 0;
@@ -146,28 +169,17 @@ bool PassKnownLine(Assembler& a) {
     StatementState& st = a.st;
     const char* key = a.src.lineKey;
     if (!key || !Active(st) || a.scan.StructBusy) return false;
-    const size_t equate = st.knownEquateNext;
-    const size_t code = st.knownCodeNext;
     if (st.knownEquateLines.IsNext(key)) {
-        if (!st.knownEquateFinal[equate]) return false;
-        st.knownEquateLines.Advance();
-        st.knownEquateNext = equate + 1;
+        if (!st.knownEquateFinal[st.knownEquateNext]) return false;
         // What the equate leaves for the listing line: the value form.
         st.HasLabel = 1;
-        st.LabelValue = st.knownEquateValues[equate];
+        st.LabelValue = st.knownEquateValues[TakeKnownEquate(st)];
     } else if (st.knownCodeLines.IsNext(key)) {
-        const StatementState::KnownCode& k = st.knownCode[code];
-        const MemoryImage& m = a.mem;
-        if (!k.final || k.location != m.LocationCounter || k.memSize != m.MemSize || m.CurrSegment == 2)
-            return false;
-        st.knownCodeLines.Advance();
-        st.knownCodeNext = code + 1;
-        const size_t firstByte = st.knownCodeByteNext;
-        st.knownCodeByteNext = firstByte + k.count;
-        for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[firstByte + i]);
-        st.Cycles = k.cycles;
-        a.vs.Marker = k.marker;
-        st.ConditionCode = k.conditionCode;
+        const StatementState::KnownCode& next = st.knownCode[st.knownCodeNext];
+        if (!next.final || !StandsAsBefore(a, next)) return false;
+        size_t firstByte;
+        const StatementState::KnownCode& k = TakeKnownCode(st, firstByte);
+        PlaceKnownCode(a, k, firstByte);
     } else {
         return false;
     }
@@ -218,23 +230,17 @@ void PassPlainLines(Assembler& a, bool known, const char* key) {
         if (a.opt.Listing > 0) return;
         size_t length;
         if (known && Active(st) && st.knownEquateLines.IsNext(key)) {
-            const size_t equate = st.knownEquateNext;
-            length = st.knownEquateLength[equate];  // 0 unless final
+            length = st.knownEquateLength[st.knownEquateNext];  // 0 unless final
             if (!PassFileLine(a, key, length)) return;
-            st.knownEquateLines.Advance();
-            st.knownEquateNext = equate + 1;
+            TakeKnownEquate(st);
         } else if (known && Active(st) && st.knownCodeLines.IsNext(key)) {
-            const StatementState::KnownCode& k = st.knownCode[st.knownCodeNext];
-            length = k.length;
-            if (!k.final || k.location != m.LocationCounter || k.memSize != m.MemSize || m.CurrSegment == 2 ||
-                !PassFileLine(a, key, length))
-                return;
-            st.knownCodeLines.Advance();
-            ++st.knownCodeNext;
-            const size_t firstByte = st.knownCodeByteNext;
-            st.knownCodeByteNext = firstByte + k.count;
+            const StatementState::KnownCode& next = st.knownCode[st.knownCodeNext];
+            length = next.length;
+            if (!next.final || !StandsAsBefore(a, next) || !PassFileLine(a, key, length)) return;
+            size_t firstByte;
+            const StatementState::KnownCode& k = TakeKnownCode(st, firstByte);
             m.ByteCount = 0;
-            for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[firstByte + i]);
+            PlaceKnownCode(a, k, firstByte);
             m.LocationCounter += m.ByteCount;
             if (a.profile.wrap16) m.LocationCounter &= 0xFFFF;
             m.ByteCount = 0;
