@@ -6,6 +6,7 @@
 set -u
 velk="$(realpath "$1")"
 velkdos="$(realpath "$2")"
+. "$(dirname "$0")/../support/checks.sh"
 work="$(mktemp -d)"
 full="$work/full"   # a small file system (or a file size limit) for the outputs
 mounted=0
@@ -16,10 +17,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 cd "$work" || exit 1
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected [$2] got [$3]"; fail=1; else echo "ok: $1"; fi
-}
 
 # run PROGRAM ARGS...: at most 10 s (a timeout shows as exit 124); the
 # standard streams go to out.txt; sets rc and ms (elapsed milliseconds).

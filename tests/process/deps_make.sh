@@ -7,13 +7,8 @@
 set -u
 velk="$(realpath "$1")"
 command -v make >/dev/null || { echo "make missing: skipped"; exit 77; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected [$2] got [$3]"; fail=1; else echo "ok: $1"; fi
-}
+. "$(dirname "$0")/../support/checks.sh"
+enter_scratch
 built() { grep -c -- '--deps=main.d' make.log; }  # 1 when make ran velk
 # Outputs made older than any edit that follows: an edit within the clock's
 # tick of a build would look as old as the build.

@@ -5,13 +5,8 @@ set -u
 velk="$1"
 velkdos="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected [$2] got [$3]"; fail=1; else echo "ok: $1"; fi
-}
+. "$here/../support/checks.sh"
+enter_scratch
 
 "$velk" >out.txt 2>&1; check "no arguments exits 1" 1 $?
 grep -q '^Usage: VELK \[-DIcghilmnopqstuvwxz +q\] file$' out.txt; check "usage line" 0 $?

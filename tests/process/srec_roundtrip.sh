@@ -8,13 +8,8 @@ if ! command -v srec_cat >/dev/null 2>&1; then
   echo "srec_cat not installed (package srecord): round trip skipped"
   exit 0
 fi
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected [$2] got [$3]"; fail=1; else echo "ok: $1"; fi
-}
+. "$(dirname "$0")/../support/checks.sh"
+enter_scratch
 
 # Code and data from 0x0105 to 0xFFFF: records cut at 32-byte boundaries,
 # gaps inside the range, a lone byte, the last cell of the address space.

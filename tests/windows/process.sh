@@ -12,13 +12,8 @@ velkdos="$2"
 # Wine converts arguments and names between the locale's bytes and UTF-16.
 export LC_ALL=C.UTF-8
 unset INCLUDE
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected [$2] got [$3]"; fail=1; else echo "ok: $1"; fi
-}
+. "$(dirname "$0")/../support/checks.sh"
+enter_scratch
 run() { wine "$@" >out.txt 2>err.txt; }  # run PROGRAM ARGS...: exit code in $?
 bytes() { od -An -tx1 -v "$1" 2>/dev/null | tr -d ' \n'; }
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }  # the Windows name of an absolute path

@@ -18,10 +18,7 @@ build=$(realpath "${1:?usage: zip_check.sh BUILD_DIR SOURCE_DIR OBJDUMP}")
 source=$(realpath "${2:?usage: zip_check.sh BUILD_DIR SOURCE_DIR OBJDUMP}")
 objdump=${3:?usage: zip_check.sh BUILD_DIR SOURCE_DIR OBJDUMP}
 export LC_ALL=C.UTF-8
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected [$2] got [$3]"; fail=1; else echo "ok: $1"; fi
-}
+. "$(dirname "$0")/../support/checks.sh"
 
 out="$build/package"
 rm -rf "$out"
