@@ -64,16 +64,11 @@ if ! diff -u "$work/declared" <(grep '^velk_' "$work/exported") >"$work/exports.
     cat "$work/exports.diff" >&2
 fi
 
-# What embed.c prints. The bytes, checked against pasmo and by hand:
+# What embed.c prints (tests/library/embed.expected). The bytes, checked
+# against pasmo and by hand:
 #   21 0a 80  ld hl,table   06 03  ld b,3      7e  ld a,(hl)   23  inc hl
 #   10 fc     djnz loop (0x8005 - 0x8009)      c9  ret         01 02 03  db
-expected=$(cat <<'EOF'
-8000: 21 0a 80 06 03 7e 23 10 fc c9 01 02 03
-loop = 0x8005
-table = 0x800a
-error 14: "source",2 : Value not within allowed range.
-EOF
-)
+expected=$(cat "$source/tests/library/embed.expected")
 
 check_program() {  # name binary
     local name=$1 binary=$2 output

@@ -72,13 +72,7 @@ if [ -x "$source/build/release/velk" ]; then
 fi
 
 # The DLL as a developer meets it.
-expected=$(cat <<'EOF'
-8000: 21 0a 80 06 03 7e 23 10 fc c9 01 02 03
-loop = 0x8005
-table = 0x800a
-error 14: "source",2 : Value not within allowed range.
-EOF
-)
+expected=$(cat "$source/tests/library/embed.expected")
 if cmake -S "$root/share/doc/velk/examples/embed" -B "$work/embed" -G Ninja \
      -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchain-mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
      -Dvelk_DIR="$root/lib/cmake/velk" >"$work/embed.log" 2>&1 &&
