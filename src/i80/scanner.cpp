@@ -323,13 +323,7 @@ int ScanOperator(Assembler& a, const char* p) {
 
 int ScanToken(Assembler& a, int raw) {
     ScannerState& s = a.scan;
-    if (s.Feed != 0) {
-        // As TakeFeed takes it (Scanner sets the latest token).
-        int t = s.Feed;
-        s.Feed = 0;
-        if (t == T_struct_class) s.StructBusy = 1;
-        return t;
-    }
+    if (s.Feed != 0) return TakeFeed(s);
     for (;;) {
         if (*s.input == '\0') {
             if (s.StateMachine == 1) {
