@@ -107,13 +107,6 @@ bool CopyFileLine(Assembler& a, SourceEntry& e, size_t& copied) {
     return !ended;
 }
 
-void Progress(Assembler& a, const SourceEntry& e) {
-    if (a.opt.Quiet || e.line <= 0) return;
-    if (e.line % 100 == 0 || (a.opt.Verbose && e.line % 25 == 0)) {
-        a.console.Err(Format("Reading line %5d\r", static_cast<int>(e.line)));
-    }
-}
-
 // Drops every entry above the main file after a failed push, so that a
 // runaway chain costs one report per line of the main file. Conditional
 // levels opened inside the abandoned entries are closed with them.
@@ -150,6 +143,13 @@ int CutPass(Assembler& a, uint64_t limit, const char* what) {
 int TooManyLines(Assembler& a) { return CutPass(a, a.opt.expansionLineLimit, "lines from macros and includes"); }
 
 }  // namespace
+
+void Progress(Assembler& a, const SourceEntry& e) {
+    if (a.opt.Quiet || e.line <= 0) return;
+    if (e.line % 100 == 0 || (a.opt.Verbose && e.line % 25 == 0)) {
+        a.console.Err(Format("Reading line %5d\r", static_cast<int>(e.line)));
+    }
+}
 
 void NestingLimit(Assembler& a) {
     Error(a, 9);
@@ -262,25 +262,6 @@ size_t PlainLineLength(const Assembler& a) {
     const char* end = e.data->data() + e.next;
     if (end <= s.lineKey || end[-1] != '\n') return 0;
     return static_cast<size_t>(end - s.lineKey);
-}
-
-bool PassFileLine(Assembler& a, const char* key, size_t length) {
-    SourceStack& s = a.src;
-    if (NextFileLine(s) != key) return false;
-    SourceEntry& e = Top(a);
-    // The bounds ReadLine checks first, and the count of lines from includes.
-    if (a.mem.placed > a.opt.placedByteLimit || s.includes > a.opt.includeLimit) return false;
-    if (s.expansionLines > a.opt.expansionLineLimit || (s.FSP > 0 && s.expansionLines >= a.opt.expansionLineLimit))
-        return false;
-    if (length == 0 || e.next + length > e.data->size() || key[length - 1] != '\n') return false;
-    s.lineKey = key;
-    e.next += length;
-    ++s.TotalCount;
-    ++e.line;
-    if (s.FSP > 0) ++s.expansionLines;
-    if (a.opt.Listing > 0) s.NeedListing = 1;
-    Progress(a, e);
-    return true;
 }
 
 int CurrentLine(Assembler& a) { return a.src.FileStack[0].line; }

@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/options.h"
+
 namespace velk {
 
 class Assembler;
@@ -77,12 +79,50 @@ inline const char* FileEnd(const SourceStack& s) {
     const SourceEntry& e = s.FileStack[s.FSP];
     return e.data->data() + e.data->size();
 }
-// Passes over the next line of the top file entry as a read would (line
-// counts, progress, the bounds), without copying it: for a line that pass 1
-// read from `key` as PlainLineLength `length`, whose text is not needed.
-// False, with nothing done, where a read would do more (a bound crossed, the
-// second piece of a cut line, the file's end).
-bool PassFileLine(Assembler& a, const char* key, size_t length);
+void Progress(Assembler& a, const SourceEntry& e);
+// Passes over lines of the top file entry one after another as reads would
+// (line counts, progress, the bounds), without copying them: for lines that
+// pass 1 read as PlainLineLength gives them, whose text is not needed. What
+// holds for all of them is checked once, at the start.
+class FileLinePasser {
+public:
+    FileLinePasser(Assembler& a, SourceStack& s, const Options& o, const uint64_t& placed)
+        : a_(a), s_(s), o_(o), placed_(placed) {}
+    // Whether lines can be passed over from `key`, the next line of the top
+    // file entry: false where a read would do more than deliver it (a
+    // bound crossed, the second piece of a cut line, the file's end).
+    bool Start(const char* key) {
+        if (NextFileLine(s_) != key) return false;
+        if (s_.includes > o_.includeLimit || s_.expansionLines > o_.expansionLineLimit) return false;
+        e_ = &s_.FileStack[s_.FSP];
+        end_ = FileEnd(s_);
+        nested_ = s_.FSP > 0;
+        return true;
+    }
+    // Passes over the next line, at `key`, `length` bytes long (line feed
+    // included); false, with nothing done, where the read would do more.
+    bool Pass(const char* key, size_t length) {
+        if (placed_ > o_.placedByteLimit || (nested_ && s_.expansionLines >= o_.expansionLineLimit)) return false;
+        if (length == 0 || length > static_cast<size_t>(end_ - key) || key[length - 1] != '\n') return false;
+        s_.lineKey = key;
+        e_->next += length;
+        ++s_.TotalCount;
+        ++e_->line;
+        if (nested_) ++s_.expansionLines;
+        if (!o_.Quiet) Progress(a_, *e_);
+        return true;
+    }
+    const char* End() const { return end_; }
+
+private:
+    Assembler& a_;
+    SourceStack& s_;
+    const Options& o_;
+    const uint64_t& placed_;
+    SourceEntry* e_ = nullptr;
+    const char* end_ = nullptr;
+    bool nested_ = false;
+};
 int CurrentLine(Assembler& a);
 int CurrentLine2(Assembler& a);
 int CurrentFile(Assembler& a);

@@ -138,6 +138,23 @@ void PlaceKnownCode(Assembler& a, const StatementState::KnownCode& k, size_t fir
     st.ConditionCode = k.conditionCode;
 }
 
+// Pass 2: places a final known code line's bytes where it stands as it
+// stood in pass 1, and moves the location counter past them: what its
+// statement would do (no bound or overlap can be met there in pass 2, as
+// none was in pass 1).
+void PlaceFinalCode(Assembler& a, const StatementState::KnownCode& k, size_t firstByte) {
+    StatementState& st = a.st;
+    MemoryImage& m = a.mem;
+    for (uint32_t i = 0; i < k.count; ++i)
+        PutByte(a, m.LocationCounter + static_cast<int32_t>(i), st.knownCodeBytes[firstByte + i]);
+    m.placed += k.count;
+    m.LocationCounter += k.count;
+    if (a.profile.wrap16) m.LocationCounter &= 0xFFFF;
+    st.Cycles = k.cycles;
+    a.vs.Marker = k.marker;
+    st.ConditionCode = k.conditionCode;
+}
+
 // Pass 2: places the bytes pass 1 made for this line where it stood then.
 bool RecallCode(Assembler& a) {
     StatementState& st = a.st;
@@ -222,30 +239,27 @@ bool MayBeComment(const char* line) {
 void PassPlainLines(Assembler& a, bool known, const char* key) {
     StatementState& st = a.st;
     MemoryImage& m = a.mem;
-    if (a.scan.StructBusy) return;
-    // Passing over a line moves the entry's next line on and changes nothing
-    // else NextFileLine looks at.
-    const char* const end = FileEnd(a.src);
+    // Nothing done while passing over lines changes these.
+    if (a.scan.StructBusy || a.opt.Listing > 0) return;
+    FileLinePasser lines(a, a.src, a.opt, m.placed);
+    if (!lines.Start(key)) return;
+    const bool knownHere = known && Active(st);
+    const char* const end = lines.End();
     for (; key < end; ) {
-        if (a.opt.Listing > 0) return;
         size_t length;
-        if (known && Active(st) && st.knownEquateLines.IsNext(key)) {
+        if (knownHere && st.knownEquateLines.IsNext(key)) {
             length = st.knownEquateLength[st.knownEquateNext];  // 0 unless final
-            if (!PassFileLine(a, key, length)) return;
+            if (!lines.Pass(key, length)) return;
             TakeKnownEquate(st);
-        } else if (known && Active(st) && st.knownCodeLines.IsNext(key)) {
+        } else if (knownHere && st.knownCodeLines.IsNext(key)) {
             const StatementState::KnownCode& next = st.knownCode[st.knownCodeNext];
             length = next.length;
-            if (!next.final || !StandsAsBefore(a, next) || !PassFileLine(a, key, length)) return;
+            if (!next.final || !StandsAsBefore(a, next) || !lines.Pass(key, length)) return;
             size_t firstByte;
             const StatementState::KnownCode& k = TakeKnownCode(st, firstByte);
-            m.ByteCount = 0;
-            PlaceKnownCode(a, k, firstByte);
-            m.LocationCounter += m.ByteCount;
-            if (a.profile.wrap16) m.LocationCounter &= 0xFFFF;
-            m.ByteCount = 0;
+            PlaceFinalCode(a, k, firstByte);
         } else if ((length = MayBeComment(key) ? CommentLineLength(key, end) : 0) != 0) {
-            if (!PassFileLine(a, key, length)) return;
+            if (!lines.Pass(key, length)) return;
         } else {
             return;
         }
