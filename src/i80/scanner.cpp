@@ -321,7 +321,9 @@ int ScanOperator(Assembler& a, const char* p) {
     return t;
 }
 
-int ScanToken(Assembler& a, int raw) {
+// Every token: the class token, the line end, the next line read, each
+// kind of token at the input.
+[[gnu::noinline]] int ScanToken(Assembler& a, int raw) {
     ScannerState& s = a.scan;
     if (s.Feed != 0) return TakeFeed(s);
     for (;;) {
@@ -386,9 +388,25 @@ int ScanToken(Assembler& a, int raw) {
 }  // namespace
 
 int Scanner(Assembler& a, int raw) {
-    int t = ScanToken(a, raw);
-    a.scan.lastToken = t;
-    if (t == T_string) a.scan.impure = true;
+    ScannerState& s = a.scan;
+    // Names, numbers, operators and the line end, most tokens, are taken
+    // here: this path keeps nothing across its calls.
+    const char* p = s.input;
+    while (*p == ' ' || *p == '\t') ++p;
+    int t;
+    const int cls = s.Feed == 0 ? CharClass[static_cast<unsigned char>(*p)] : static_cast<int>(CIllegal);
+    if (cls == CIdent || cls == CDigit || cls == COperator || (cls == CLineEnd && *p == '\n')) {
+        s.input = p;
+        s.token = p;
+        if (cls == CIdent) t = ScanIdentifier(a, p, raw);
+        else if (cls == CDigit) t = ScanNumber(a, p);
+        else if (cls == COperator) t = ScanOperator(a, p);
+        else t = LineEnd(s, p + 1);
+    } else {
+        t = ScanToken(a, raw);
+    }
+    s.lastToken = t;
+    if (t == T_string) s.impure = true;
     return t;
 }
 
