@@ -29,20 +29,30 @@ public:
         uint16_t actionCount;
         uint8_t stateCount;
         bool accepts;
+        // The child found last and its token (-1: none yet): statements of
+        // one shape in a row take the same step without the edge table.
+        int32_t lastToken = -1;
+        uint32_t lastChild = 0;
     };
     static constexpr uint32_t kRoot = 0;
     static constexpr uint32_t kNone = UINT32_MAX;
 
-    LrMemo() { nodes_.push_back({0, 0, 0, 1, false}); states_.push_back(0); }
+    LrMemo() { nodes_.push_back({0, 0, 0, 1, false, -1, 0}); states_.push_back(0); }
 
     // The node reached from `node` by `token`, or kNone.
-    uint32_t Find(uint32_t node, int token) const {
+    uint32_t Find(uint32_t node, int token) {
+        Node& from = nodes_[node];
+        if (from.lastToken == token) return from.lastChild;
         if (edges_.empty()) return kNone;
         const uint32_t key = Key(node, token);
         const size_t mask = edges_.size() - 1;
         for (size_t i = Spread(key) & mask;; i = (i + 1) & mask) {
             const Edge& e = edges_[i];
-            if (e.key == key) return e.child;
+            if (e.key == key) {
+                from.lastToken = token;
+                from.lastChild = e.child;
+                return e.child;
+            }
             if (e.key == 0) return kNone;
         }
     }
@@ -80,7 +90,7 @@ public:
             stateCount = static_cast<uint8_t>(savedCount + 1);
         }
         nodes_.push_back({firstAction, firstState, static_cast<uint16_t>(actions_.size() - firstAction), stateCount,
-                          accepts});
+                          accepts, -1, 0});
         Insert(Key(parent, token), child);
         return child;
     }
