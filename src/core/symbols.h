@@ -44,8 +44,36 @@ struct SymbolRecord {
 };
 static_assert(sizeof(SymbolRecord) == 8);
 
+// Whether `n` bytes at `x` and `y` agree. Names of up to 16 bytes, nearly
+// all of them, are compared in two loads a side that stay within the names
+// (overlapping when shorter than 8 or 16 bytes).
+inline bool SameBytes(const char* x, const char* y, size_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t x1, y1, x2, y2;
+        std::memcpy(&x1, x, 8);
+        std::memcpy(&y1, y, 8);
+        std::memcpy(&x2, x + n - 8, 8);
+        std::memcpy(&y2, y + n - 8, 8);
+        return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+    }
+    if (n >= 4 && n < 8) {
+        uint32_t x1, y1, x2, y2;
+        std::memcpy(&x1, x, 4);
+        std::memcpy(&y1, y, 4);
+        std::memcpy(&x2, x + n - 4, 4);
+        std::memcpy(&y2, y + n - 4, 4);
+        return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+    }
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            if (x[i] != y[i]) return false;
+        return true;
+    }
+    return std::memcmp(x, y, n) == 0;
+}
+
 inline bool SameName(const SymbolRecord& r, std::string_view name) {
-    return r.length() == name.size() && std::memcmp(r.name(), name.data(), name.size()) == 0;
+    return r.length() == name.size() && SameBytes(r.name(), name.data(), name.size());
 }
 
 // Hash of a name: FNV-1a over its bytes, as the scanner takes it while it

@@ -51,6 +51,20 @@ TEST(Collation, OrdersNamesByTheirOwnWeights) {
     EXPECT_EQ(strcmpxyz("0", "A"), 0x64 - 0x30);
 }
 
+// Names that differ in one byte only, at every place of every length the
+// short compare takes in its own way (and a few beyond).
+TEST(SameBytes, FindsADifferenceAtEveryPlace) {
+    for (size_t n = 0; n <= 20; ++n) {
+        const std::string x(n, 'q');
+        EXPECT_TRUE(SameBytes(x.data(), std::string(n, 'q').data(), n)) << n;
+        for (size_t at = 0; at < n; ++at) {
+            std::string y = x;
+            y[at] = 'r';
+            EXPECT_FALSE(SameBytes(x.data(), y.data(), n)) << n << " " << at;
+        }
+    }
+}
+
 TEST_F(SymbolsFixture, FixedNamesKeepTheirFirstValue) {
     EXPECT_EQ(SetIdentifier(a, "start", 0x100, Fixed, 5), 0);
     EXPECT_EQ(SetIdentifier(a, "start", 0x200, Fixed, 5), 4);
