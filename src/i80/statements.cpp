@@ -56,7 +56,6 @@ bool RememberEquate(Assembler& a) {
     if (a.scan.impure || !a.src.lineKey || a.vs.DSP != 0 || a.vs.Top().kind != KNumber) return false;
     st.knownEquateLines.Add(a.src.lineKey);
     st.knownEquateValues.push_back(a.vs.Top().value);
-    st.knownEquateFinal.push_back(false);
     st.knownEquateLength.push_back(0);
     st.remembered = StatementState::Remembered::Equate;
     return true;
@@ -99,8 +98,8 @@ void MarkFinal(Assembler& a) {
     StatementState& st = a.st;
     if (a.diag.NumErrors != st.errorsAtStart || st.warns || a.mem.Overwrite != 0) return;
     if (st.remembered == StatementState::Remembered::Constant) {
-        st.knownEquateFinal.back() = true;
-        st.knownEquateLength.back() = KnownLength(a);
+        const uint8_t length = KnownLength(a);
+        st.knownEquateLength.back() = length > StatementState::kFinalEquate ? length : StatementState::kFinalEquate;
     }
     if (st.remembered == StatementState::Remembered::Code) st.knownCode.back().final = true;
 }
@@ -187,7 +186,7 @@ bool PassKnownLine(Assembler& a) {
     const char* key = a.src.lineKey;
     if (!key || !Active(st) || a.scan.StructBusy) return false;
     if (st.knownEquateLines.IsNext(key)) {
-        if (!st.knownEquateFinal[st.knownEquateNext]) return false;
+        if (st.knownEquateLength[st.knownEquateNext] == 0) return false;
         // What the equate leaves for the listing line: the value form.
         st.HasLabel = 1;
         st.LabelValue = st.knownEquateValues[TakeKnownEquate(st)];
@@ -248,7 +247,8 @@ void PassPlainLines(Assembler& a, bool known, const char* key) {
     for (; key < end; ) {
         size_t length;
         if (knownHere && st.knownEquateLines.IsNext(key)) {
-            length = st.knownEquateLength[st.knownEquateNext];  // 0 unless final
+            length = st.knownEquateLength[st.knownEquateNext];
+            if (length <= StatementState::kFinalEquate) return;  // not to be passed over unread
             if (!lines.Pass(key, length)) return;
             TakeKnownEquate(st);
         } else if (knownHere && st.knownCodeLines.IsNext(key)) {

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "core/chunked_list.h"
 #include "core/lr_memo.h"
@@ -37,13 +36,14 @@ struct StatementState {
     // the same value, so it takes it without parsing the line again.
     LineKeys knownEquateLines;
     ChunkedList<int32_t> knownEquateValues;
-    // The equate line did nothing in pass 1 but define a constant, with no
-    // report: pass 2 passes over it once the line is read.
-    std::vector<bool> knownEquateFinal;
-    // Each final equate line's length in its file (line feed included) when
-    // pass 1 read it whole and it is at most 255 bytes long, else 0: pass 2
-    // can pass over such a line without reading it.
+    // For each equate line, whether it did nothing in pass 1 but define a
+    // constant, with no report (it is final: pass 2 passes over it once the
+    // line is read), and its length: 0 when it is not final; else its length
+    // in its file (line feed included) when pass 1 read it whole and it is
+    // at most 255 bytes long (pass 2 can pass over it without reading it),
+    // else kFinalEquate.
     ChunkedList<uint8_t> knownEquateLength;
+    static constexpr uint8_t kFinalEquate = 1;  // no equate line is that short
     size_t knownEquateNext = 0;
     // Likewise instructions and data lines whose bytes pass 1 made from
     // numbers and fixed symbols alone: pass 2 places the same bytes.
@@ -58,7 +58,7 @@ struct StatementState {
         // The line placed its bytes in pass 1 with no report, its label (if
         // any) among them: pass 2 places them once the line is read.
         bool final;
-        uint8_t length;  // as knownEquateLength, for final and other lines
+        uint8_t length;  // in its file when read whole and at most 255 bytes long, else 0
     };
     ChunkedList<KnownCode> knownCode;
     ChunkedList<uint8_t, 65536> knownCodeBytes;
