@@ -24,6 +24,14 @@ constexpr unsigned HashFolded(const char* word, size_t length) {
     return h;
 }
 
+// A word of at most eight bytes as one number, its first byte lowest: two
+// such words are equal exactly when their numbers are.
+constexpr uint64_t PackedWord(const char* word, size_t length) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < length; ++i) v |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
+    return v;
+}
+
 constexpr size_t NameLength(const char* s) {
     size_t n = 0;
     while (s[n]) ++n;
