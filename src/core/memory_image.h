@@ -34,6 +34,10 @@ struct MemoryImage {
 int Startup(Assembler& a, int filler);
 void PutByte(Assembler& a, int address, int value);
 int GetByte(Assembler& a, int address);
+// The byte a statement placed at `address` (the cell is in use).
+inline uint8_t PlacedByte(const MemoryImage& m, int address) {
+    return static_cast<uint8_t>(m.cells[static_cast<uint32_t>(address) & 0xFFFF]);
+}
 // The first used address in [from, end), or end when there is none.
 int NextUsed(Assembler& a, int from, int end);
 // The last used address in [from, end), or from - 1 when there is none.

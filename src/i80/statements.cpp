@@ -85,7 +85,7 @@ void RememberCode(Assembler& a) {
                             static_cast<int16_t>(st.Cycles), static_cast<int8_t>(a.vs.Marker),
                             static_cast<int8_t>(st.ConditionCode), false, KnownLength(a)});
     for (int i = 0; i < m.ByteCount; ++i)
-        st.knownCodeBytes.push_back(static_cast<uint8_t>(GetByte(a, m.LocationCounter + i)));
+        st.knownCodeBytes.push_back(PlacedByte(m, m.LocationCounter + i));
     if (m.ByteCount > 0) st.remembered = StatementState::Remembered::Code;
 }
 
