@@ -57,6 +57,7 @@ int PushLocation(Assembler& a, int) {
 
 int Mark(Assembler& a, int n) {
     a.vs.Marker = n;
+    ++a.vs.marks;
     return 0;
 }
 

@@ -23,6 +23,7 @@ struct ValueStack {
     ValueEntry DataStack[kDataStackSize];
     int DSP = -1;
     int32_t Marker = 0;
+    uint32_t marks = 0;  // Mark actions taken so far: whether a parse set the marker
 
     ValueEntry& Top() { return DataStack[DSP]; }
     ValueEntry& At(int i) { return DataStack[i]; }

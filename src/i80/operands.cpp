@@ -76,6 +76,7 @@ int SetIndex(Assembler& a, int form) {
 
 int Condition(Assembler& a, int code) {
     a.st.ConditionCode = code;
+    ++a.st.conditionsTaken;
     return 0;
 }
 

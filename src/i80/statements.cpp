@@ -6,6 +6,7 @@
 #include "core/directives.h"
 #include "core/macros.h"
 #include "core/memory_image.h"
+#include "i80/cpu.h"
 #include "i80/encoders.h"
 #include "i80/keywords.h"
 #include "i80/quick_expression.h"
@@ -285,6 +286,85 @@ Next SkipLine(Assembler& a) {
     }
 }
 
+// Pass 1: what the parse and the handler of an earlier statement of the
+// same text did, done again; the handler's result.
+int TakeRegisterLine(Assembler& a, const RegisterLines::Entry& e) {
+    AtLineEnd(a);
+    a.sym.specialIfMode = false;
+    int rc = 0;
+    for (uint32_t i = 0; i < e.count; ++i) rc = EmitB(a, e.bytes[i]);
+    a.st.Cycles = e.cycles;
+    a.vs.Marker = e.markerLeft;
+    if (e.setsCondition) a.st.ConditionCode = e.conditionLeft;
+    return rc;
+}
+
+// Pass 1, with no listing or observer: instructions with register operands
+// alone take the results of earlier ones of the same text.
+bool TakesRegisterLines(const Assembler& a) {
+    return a.Pass == 0 && a.opt.Listing <= 0 && !a.observer && a.src.lineKey && a.opt.pass2Reuse;
+}
+
+// After the parse: whether the operands on the value stack are registers
+// alone, read from no symbol, number or string.
+bool OperandsAreRegisters(Assembler& a) {
+    if (a.scan.impure) return false;
+    for (int i = 0; i <= a.vs.DSP; ++i)
+        if (a.vs.At(i).kind != KRegister) return false;
+    return true;
+}
+
+// The handlers that read the operand marker, and those that read the
+// condition code: besides the operands, what a parse leaves for its handler.
+// No other handler looks at either (a handler that comes to read one must
+// be named here, or a kept result would ignore a value it depends on).
+bool ReadsMarker(const KeywordRow* row) {
+    const Handler h = row->handler;
+    return h == Load || h == Exchange || h == Add16 || h == Set || h == Jump || h == InOut || h == InOutZ180 ||
+           h == Nop || h == CharMap || h == End || h == DefSpace;
+}
+bool ReadsCondition(const KeywordRow* row) {
+    const Handler h = row->handler;
+    return h == Jump || h == Call || h == Ret;
+}
+
+// What a statement found before its parse and its handler, so that its
+// result can be kept for the statements of the same text.
+class RegisterShapeWatch {
+public:
+    explicit RegisterShapeWatch(const Assembler& a)
+        : marker_(a.vs.Marker), condition_(a.st.ConditionCode), marks_(a.vs.marks),
+          conditions_(a.st.conditionsTaken) {}
+    // The handler is done, with result 0: keeps its bytes and what it left,
+    // when the statement made no report and its values fit an entry.
+    void Keep(Assembler& a, const KeywordRow* row, const RegisterLines::Key& key) const {
+        StatementState& st = a.st;
+        const MemoryImage& m = a.mem;
+        if (a.diag.NumErrors != st.errorsAtStart || st.warns || m.Overwrite != 0) return;
+        if (m.ByteCount <= 0 || m.ByteCount > static_cast<int32_t>(RegisterLines::kMostBytes)) return;
+        if (!Small(marker_) || !Small(condition_) || !Small(a.vs.Marker) || !Small(st.ConditionCode)) return;
+        RegisterLines::Entry e{};
+        e.needsMarker = ReadsMarker(row) && a.vs.marks == marks_;
+        e.needsCondition = ReadsCondition(row) && st.conditionsTaken == conditions_;
+        e.setsCondition = st.conditionsTaken != conditions_ || st.ConditionCode != condition_;
+        e.markerFound = static_cast<int8_t>(marker_);
+        e.conditionFound = static_cast<int8_t>(condition_);
+        e.markerLeft = static_cast<int8_t>(a.vs.Marker);
+        e.conditionLeft = static_cast<int8_t>(st.ConditionCode);
+        e.cycles = static_cast<int16_t>(st.Cycles);
+        e.count = static_cast<uint8_t>(m.ByteCount);
+        for (int i = 0; i < m.ByteCount; ++i) e.bytes[i] = PlacedByte(m, m.LocationCounter + i);
+        st.registerLines.Add(key, e);
+    }
+
+private:
+    static bool Small(int32_t v) { return v >= -128 && v <= 127; }
+    int32_t marker_;
+    int32_t condition_;
+    uint32_t marks_;
+    uint32_t conditions_;
+};
+
 Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     StatementState& st = a.st;
     if (!row) {
@@ -317,19 +397,31 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         FinishLine(a);
         return Next::Define;
     }
-    if (equate && reuse && RecallEquate(a)) {
-        // parsed in pass 1
-    } else if (row->classToken != 0 && !(equate && QuickExpression(a)) && Parser(a) != 0) {
-        // A failed structure block ends structure mode, so that the
-        // following lines are read as ordinary statements again.
-        a.scan.StructBusy = 0;
+    RegisterLines::Key shape{};
+    const bool shaped = code && TakesRegisterLines(a) &&
+                        RegisterLines::KeyOf(row, a.scan.input, a.opt.ExtInstr, a.opt.NoOpt, shape);
+    const RegisterLines::Entry* known = shaped ? st.registerLines.Find(shape, a.vs.Marker, st.ConditionCode) : nullptr;
+    int rc;
+    if (known) {
+        rc = TakeRegisterLine(a, *known);
+    } else {
+        const RegisterShapeWatch watch(a);
+        if (equate && reuse && RecallEquate(a)) {
+            // parsed in pass 1
+        } else if (row->classToken != 0 && !(equate && QuickExpression(a)) && Parser(a) != 0) {
+            // A failed structure block ends structure mode, so that the
+            // following lines are read as ordinary statements again.
+            a.scan.StructBusy = 0;
+            a.sym.specialIfMode = false;
+            return Next::Define;
+        } else if (equate && a.Pass == 0 && RememberEquate(a) && row->value == 0) {
+            st.remembered = StatementState::Remembered::Constant;
+        }
         a.sym.specialIfMode = false;
-        return Next::Define;
-    } else if (equate && a.Pass == 0 && RememberEquate(a) && row->value == 0) {
-        st.remembered = StatementState::Remembered::Constant;
+        const bool registersOnly = shaped && OperandsAreRegisters(a);
+        rc = row->handler(a, row->value);
+        if (registersOnly && rc == 0) watch.Keep(a, row, shape);
     }
-    a.sym.specialIfMode = false;
-    int rc = row->handler(a, row->value);
     if (rc != 0) {
         if (a.mem.ByteCount == 0) st.Cycles = 0;
         if (rc != a.mem.Overwrite) Error(a, rc);

@@ -7,6 +7,7 @@
 #include "core/chunked_list.h"
 #include "core/lr_memo.h"
 #include "i80/line_keys.h"
+#include "i80/register_lines.h"
 
 namespace velk {
 class Assembler;
@@ -28,6 +29,7 @@ struct StatementState {
     int32_t LabelValue = 0;
     int InMacroLine = 0;
     int32_t ConditionCode = -1;
+    uint32_t conditionsTaken = 0;  // Condition actions so far: whether a parse set the code
     ConditionLevel ConditionStack[10];
     int ConditionSP = 0;
     int NestedIfs = 0;
@@ -67,6 +69,8 @@ struct StatementState {
     // The paths of the operand parses so far (both passes): a statement of a
     // known shape runs its actions without the parse tables.
     LrMemo parseMemo;
+    // Pass 1: results of instructions with register operands alone.
+    RegisterLines registerLines;
     bool warns = false;  // the statement warns in pass 2
     // Pass 1: what the statement remembered for pass 2, and the error count
     // when it began (a statement with a report is not passed over).

@@ -19,6 +19,28 @@ std::string Lines(const std::string& line, int count) {
     return text;
 }
 
+// Instructions with register operands alone, each after each of the
+// others (the marker and condition code they find differ), between lines
+// with numbers and labels (one of them on such a line), and around a change
+// of the optimisation.
+std::string RegisterLinesSource() {
+    const std::vector<std::string> lines = {
+        "\tld\ta,b\n",   "\tret\tz\n",    "\tin\ta,(c)\n",  "\tex\tde,hl\n",      "\tjp\t(hl)\n",
+        "\tadd\thl,bc\n", "\tret\n",       "\tpush\taf\n",   "\tld\t(hl),a ; x\n", "\tout\t(c),e\n",
+        "\tinc\tbc\n",    "\tld\ta,5\n",   "\tjp\tnz,far\n", "\tsbc\thl,de  \n",   "\texx\n",
+        "\tcp\t(hl)\n",   "\tld\tsp,hl\n", "\tjp\tback\n",   "\tex\taf,af'\n",     "\tld\ta,a\n"};
+    const auto block = [&lines](const std::string& label) {
+        std::string text;
+        for (size_t shift = 0; shift < lines.size(); ++shift) {
+            if (shift == lines.size() / 2) text += "\tnoopt\n";
+            text += label + std::to_string(shift) + ":" + lines[shift];
+            for (size_t i = 0; i < lines.size(); ++i) text += lines[(i * 7 + shift) % lines.size()];
+        }
+        return text;
+    };
+    return "back:\tnop\n" + block("a") + "\topt\n" + block("b") + "far:\tnop\n";
+}
+
 struct ReuseCase {
     const char* what;
     std::map<std::string, std::string> files;  // "t.asm" is assembled
@@ -58,6 +80,10 @@ const ReuseCase kCases[] = {
      {{"t.asm", "\tstruct\trec\n; a\n\tdb\tfld\n\n\tend struct\nmac\tmacro\n; in\n\tnop\n\tendm\n\tmac\n; x\n"
                 "\tmac\n\tld\ta,fld\n"}},
      {"-q"}},
+    {"register operands alone, for the Z80, with a listing of cycles",
+     {{"t.asm", RegisterLinesSource()}}, {"-q", "-x", "-c", "-lt.lst"}},
+    {"register operands alone, for the 8080 (some of them refused)", {{"t.asm", RegisterLinesSource()}}, {"-q"}},
+    {"register operands alone, for the Z180", {{"t.asm", RegisterLinesSource()}}, {"-q", "-x4"}},
     {"conditional lines between known ones",
      {{"t.asm", "\tnop\n\tif\t0\n\tinc\ta\n\tendif\n\tinc\ta\n\tif\t1\n\tnop\n\tendif\n"}}, {"-q"}},
 };
