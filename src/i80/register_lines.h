@@ -35,7 +35,7 @@ constexpr std::array<bool, 256> kRegisterTextChars = [] {
 
 class RegisterLines {
 public:
-    static constexpr size_t kMostText = 24;
+    static constexpr size_t kMostText = 16;
     static constexpr uint32_t kMostBytes = 4;
 
     // The operand text after a mnemonic and what the statement depends on
@@ -51,8 +51,8 @@ public:
     struct Entry {
         const KeywordRow* row;
         uint32_t hash;
-        int32_t cpu;
-        int32_t noOpt;
+        int8_t cpu;
+        int8_t noOpt;
         uint8_t length;
         uint8_t count;
         // The marker and condition code the statement found, where its
@@ -91,6 +91,7 @@ public:
         mix(static_cast<uint32_t>(cpu));
         mix(static_cast<uint32_t>(noOpt));
         for (size_t i = 0; i < length; ++i) mix(static_cast<unsigned char>(p[i]));
+        if (cpu != static_cast<int8_t>(cpu) || noOpt != static_cast<int8_t>(noOpt)) return false;
         key = {row, p, length, cpu, noOpt, hash};
         return true;
     }
@@ -121,8 +122,8 @@ public:
             if (e.row) continue;
             entry.row = key.row;
             entry.hash = key.hash;
-            entry.cpu = key.cpu;
-            entry.noOpt = key.noOpt;
+            entry.cpu = static_cast<int8_t>(key.cpu);
+            entry.noOpt = static_cast<int8_t>(key.noOpt);
             entry.length = static_cast<uint8_t>(key.length);
             std::memcpy(entry.text, key.text, key.length);
             e = entry;
@@ -131,7 +132,7 @@ public:
     }
 
 private:
-    static constexpr size_t kSize = 2048;
+    static constexpr size_t kSize = 1024;
     static constexpr size_t kMask = kSize - 1;
     static constexpr size_t kProbes = 16;
 
