@@ -336,11 +336,12 @@ public:
         : marker_(a.vs.Marker), condition_(a.st.ConditionCode), marks_(a.vs.marks),
           conditions_(a.st.conditionsTaken) {}
     // The handler is done, with result 0: keeps its bytes and what it left,
-    // when the statement made no report and its values fit an entry.
+    // when the statement made no report, placed its bytes in the image (not
+    // in the uninitialised segment) and its values fit an entry.
     void Keep(Assembler& a, const KeywordRow* row, const RegisterLines::Key& key) const {
         StatementState& st = a.st;
         const MemoryImage& m = a.mem;
-        if (a.diag.NumErrors != st.errorsAtStart || st.warns || m.Overwrite != 0) return;
+        if (a.diag.NumErrors != st.errorsAtStart || st.warns || m.Overwrite != 0 || m.CurrSegment == 2) return;
         if (m.ByteCount <= 0 || m.ByteCount > static_cast<int32_t>(RegisterLines::kMostBytes)) return;
         if (!Small(marker_) || !Small(condition_) || !Small(a.vs.Marker) || !Small(st.ConditionCode)) return;
         RegisterLines::Entry e{};
