@@ -44,26 +44,24 @@ struct SymbolRecord {
 };
 static_assert(sizeof(SymbolRecord) == 8);
 
+// Whether the first and the last Word of `n` bytes (n >= sizeof(Word)) at
+// `x` and `y` agree: all n bytes when n is at most twice the Word.
+template <typename Word>
+bool SameEnds(const char* x, const char* y, size_t n) {
+    Word x1, y1, x2, y2;
+    std::memcpy(&x1, x, sizeof(Word));
+    std::memcpy(&y1, y, sizeof(Word));
+    std::memcpy(&x2, x + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&y2, y + n - sizeof(Word), sizeof(Word));
+    return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+}
+
 // Whether `n` bytes at `x` and `y` agree. Names of up to 16 bytes, nearly
 // all of them, are compared in two loads a side that stay within the names
 // (overlapping when shorter than 8 or 16 bytes).
 inline bool SameBytes(const char* x, const char* y, size_t n) {
-    if (n >= 8 && n <= 16) {
-        uint64_t x1, y1, x2, y2;
-        std::memcpy(&x1, x, 8);
-        std::memcpy(&y1, y, 8);
-        std::memcpy(&x2, x + n - 8, 8);
-        std::memcpy(&y2, y + n - 8, 8);
-        return ((x1 ^ y1) | (x2 ^ y2)) == 0;
-    }
-    if (n >= 4 && n < 8) {
-        uint32_t x1, y1, x2, y2;
-        std::memcpy(&x1, x, 4);
-        std::memcpy(&y1, y, 4);
-        std::memcpy(&x2, x + n - 4, 4);
-        std::memcpy(&y2, y + n - 4, 4);
-        return ((x1 ^ y1) | (x2 ^ y2)) == 0;
-    }
+    if (n >= 8 && n <= 16) return SameEnds<uint64_t>(x, y, n);
+    if (n >= 4 && n < 8) return SameEnds<uint32_t>(x, y, n);
     if (n < 4) {
         for (size_t i = 0; i < n; ++i)
             if (x[i] != y[i]) return false;
