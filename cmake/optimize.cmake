@@ -25,10 +25,11 @@ include(ExternalProject)
 set(VELK_PROFILE_DIR "${CMAKE_BINARY_DIR}/profile")
 set(VELK_TRAIN_DIR "${CMAKE_BINARY_DIR}/train")
 set(lto -flto=auto -ffat-lto-objects)
-string(JOIN " " train_flags "-fprofile-generate=${VELK_PROFILE_DIR}" "-fprofile-prefix-path=${VELK_TRAIN_DIR}" ${lto})
+string(JOIN " " train_flags ${CMAKE_CXX_FLAGS} "-fprofile-generate=${VELK_PROFILE_DIR}"
+       "-fprofile-prefix-path=${VELK_TRAIN_DIR}" ${lto})
 
-# The instrumented build: the same sources, compiler and settings, the
-# program alone. It is brought up to date on every build (a no-op when
+# The instrumented build: the same sources, compiler and compiler flags,
+# the program alone. It is brought up to date on every build (a no-op when
 # nothing changed).
 ExternalProject_Add(velk_train
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
@@ -36,7 +37,8 @@ ExternalProject_Add(velk_train
   CMAKE_GENERATOR "${CMAKE_GENERATOR}"
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DVELK_PGO=OFF -DBUILD_TESTING=OFF
              "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
-             "-DCMAKE_CXX_FLAGS=${train_flags}" "-DCMAKE_EXE_LINKER_FLAGS=${train_flags}"
+             "-DCMAKE_CXX_FLAGS=${train_flags}" "-DCMAKE_CXX_FLAGS_RELEASE=${CMAKE_CXX_FLAGS_RELEASE}"
+             "-DCMAKE_EXE_LINKER_FLAGS=${train_flags}"
   BUILD_COMMAND "${CMAKE_COMMAND}" --build "${VELK_TRAIN_DIR}" --target velk
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS "${VELK_TRAIN_DIR}/velk"
@@ -77,7 +79,10 @@ add_custom_target(velk_profile DEPENDS "${VELK_PROFILE_STAMP}")
 # The library's objects, from the profile; compiled after it is recorded.
 # Functions the training never ran are compiled as without a profile, and
 # go unreported.
-set(VELK_PROFILE_USE "-fprofile-use=${VELK_PROFILE_DIR}" -fprofile-partial-training -Wno-missing-profile)
+# A function compiled otherwise than in the training build (other flags)
+# is warned about and compiled without its profile.
+set(VELK_PROFILE_USE "-fprofile-use=${VELK_PROFILE_DIR}" -fprofile-partial-training -Wno-missing-profile
+    -Wno-error=coverage-mismatch)
 foreach(target velk_objects velk_api_objects)
   target_compile_options(${target} PRIVATE ${VELK_PROFILE_USE} "-fprofile-prefix-path=${CMAKE_BINARY_DIR}" ${lto})
   add_dependencies(${target} velk_profile)
