@@ -99,8 +99,8 @@ public:
     // The entry for `key` that serves a statement finding `marker` and
     // `condition`, or null.
     const Entry* Find(const Key& key, int32_t marker, int32_t condition) const {
-        if (!entries_) return nullptr;
-        for (size_t i = key.hash & kMask, probes = 0; probes < kProbes; i = (i + 1) & kMask, ++probes) {
+        const size_t mask = size_ - 1;
+        for (size_t i = key.hash & mask, probes = 0; size_ != 0 && probes < kProbes; i = (i + 1) & mask, ++probes) {
             const Entry& e = entries_[i];
             if (!e.row) return nullptr;
             if (e.hash != key.hash || !Same(e, key)) continue;
@@ -111,30 +111,47 @@ public:
         return nullptr;
     }
     // Keeps `entry` (its key fields from `key`) where there is room: a text
-    // may have entries for several values found.
+    // may have entries for several values found. The table starts small (a
+    // short program touches a page of it) and doubles while half full, up
+    // to kMostEntries.
     void Add(const Key& key, Entry entry) {
-        if (!entries_) {
-            entries_.reset(static_cast<Entry*>(std::calloc(kSize, sizeof(Entry))));
-            if (!entries_) return;
-        }
-        for (size_t i = key.hash & kMask, probes = 0; probes < kProbes; i = (i + 1) & kMask, ++probes) {
-            Entry& e = entries_[i];
-            if (e.row) continue;
-            entry.row = key.row;
-            entry.hash = key.hash;
-            entry.cpu = static_cast<int8_t>(key.cpu);
-            entry.noOpt = static_cast<int8_t>(key.noOpt);
-            entry.length = static_cast<uint8_t>(key.length);
-            std::memcpy(entry.text, key.text, key.length);
-            e = entry;
-            return;
-        }
+        if ((count_ + 1) * 2 > size_ && size_ < kMostEntries && !Grow()) return;
+        entry.row = key.row;
+        entry.hash = key.hash;
+        entry.cpu = static_cast<int8_t>(key.cpu);
+        entry.noOpt = static_cast<int8_t>(key.noOpt);
+        entry.length = static_cast<uint8_t>(key.length);
+        std::memcpy(entry.text, key.text, key.length);
+        if (Place(entries_.get(), size_, entry)) ++count_;
     }
 
 private:
-    static constexpr size_t kSize = 1024;
-    static constexpr size_t kMask = kSize - 1;
+    static constexpr size_t kFirstEntries = 64;
+    static constexpr size_t kMostEntries = 1024;
     static constexpr size_t kProbes = 16;
+
+    // Puts `entry` into the first free slot of its probe run; false when
+    // the run is full.
+    static bool Place(Entry* table, size_t size, const Entry& entry) {
+        const size_t mask = size - 1;
+        for (size_t i = entry.hash & mask, probes = 0; probes < kProbes; i = (i + 1) & mask, ++probes) {
+            if (table[i].row) continue;
+            table[i] = entry;
+            return true;
+        }
+        return false;
+    }
+    bool Grow() {
+        const size_t size = size_ == 0 ? kFirstEntries : size_ * 2;
+        Entry* table = static_cast<Entry*>(std::calloc(size, sizeof(Entry)));
+        if (!table) return false;
+        count_ = 0;
+        for (size_t i = 0; i < size_; ++i)
+            if (entries_[i].row && Place(table, size, entries_[i])) ++count_;
+        entries_.reset(table);
+        size_ = size;
+        return true;
+    }
 
     static bool Same(const Entry& e, const Key& key) {
         return e.row == key.row && e.cpu == key.cpu && e.noOpt == key.noOpt && e.length == key.length &&
@@ -144,6 +161,8 @@ private:
         void operator()(Entry* p) const { std::free(p); }
     };
     std::unique_ptr<Entry[], Free> entries_;
+    size_t size_ = 0;   // a power of two, or 0 before the first entry
+    size_t count_ = 0;
 };
 
 }  // namespace velk::i80
