@@ -81,8 +81,10 @@ void RememberCode(Assembler& a) {
     StatementState& st = a.st;
     const MemoryImage& m = a.mem;
     if (a.scan.impure || st.warns || !a.src.lineKey || m.CurrSegment == 2 || m.ByteCount > 0xFFFF) return;
+    if (m.LocationCounter < 0 || m.LocationCounter > 0xFFFF || m.MemSize < 0 || m.MemSize > 0xFFFF) return;
     st.knownCodeLines.Add(a.src.lineKey);
-    st.knownCode.push_back({m.LocationCounter, m.MemSize, static_cast<uint16_t>(m.ByteCount),
+    st.knownCode.push_back({static_cast<uint16_t>(m.LocationCounter), static_cast<uint16_t>(m.MemSize),
+                            static_cast<uint16_t>(m.ByteCount),
                             static_cast<int16_t>(st.Cycles), static_cast<int8_t>(a.vs.Marker),
                             static_cast<int8_t>(st.ConditionCode), false, KnownLength(a)});
     for (int i = 0; i < m.ByteCount; ++i)

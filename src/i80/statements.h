@@ -51,8 +51,8 @@ struct StatementState {
     // numbers and fixed symbols alone: pass 2 places the same bytes.
     LineKeys knownCodeLines;
     struct KnownCode {
-        int32_t location;
-        int32_t memSize;  // the memory size then: a later memsize holds in pass 2
+        uint16_t location;  // lines standing elsewhere are not remembered
+        uint16_t memSize;   // the memory size then: a later memsize holds in pass 2
         uint16_t count;   // its bytes follow those of the lines before in knownCodeBytes
         int16_t cycles;
         int8_t marker;    // operand state the statement leaves behind
@@ -62,6 +62,7 @@ struct StatementState {
         bool final;
         uint8_t length;  // in its file when read whole and at most 255 bytes long, else 0
     };
+    static_assert(sizeof(KnownCode) == 12, "a known code line a page holds 341 of");
     ChunkedList<KnownCode> knownCode;
     ChunkedList<uint8_t, 65536> knownCodeBytes;
     size_t knownCodeNext = 0;

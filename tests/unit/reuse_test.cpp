@@ -84,6 +84,8 @@ const ReuseCase kCases[] = {
      {{"t.asm", RegisterLinesSource()}}, {"-q", "-x", "-c", "-lt.lst"}},
     {"register operands alone, for the 8080 (some of them refused)", {{"t.asm", RegisterLinesSource()}}, {"-q"}},
     {"register operands alone, for the Z180", {{"t.asm", RegisterLinesSource()}}, {"-q", "-x4"}},
+    {"code past 64 KiB, where velk's location counter goes on", {{"t.asm", "\torg\t0xfff0\n" + Lines("\tld\thl,1\n\tinc\ta\n", 8)}},
+     {"-q", "-x"}},
     {"conditional lines between known ones",
      {{"t.asm", "\tnop\n\tif\t0\n\tinc\ta\n\tendif\n\tinc\ta\n\tif\t1\n\tnop\n\tendif\n"}}, {"-q"}},
 };
