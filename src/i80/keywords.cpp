@@ -168,29 +168,17 @@ constexpr auto kFirstLetters = MakeFirstLetters();
 
 namespace {
 
-// Each named row's name as one number (PackedWord).
-constexpr auto kRowWords = [] {
-    std::array<uint64_t, kRows> words{};
-    for (int i = 0; i < kRows; ++i) words[static_cast<size_t>(i)] = PackedWord(RowName(i), NameLength(RowName(i)));
-    return words;
-}();
-
 // The row of `word` (length known, `hash` its folded hash, `packed` its
 // PackedWord when it is at most 7 bytes long), or null.
 const KeywordRow* FindRow(const Assembler& a, const char* word, size_t length, unsigned hash, uint64_t packed) {
     if (length > 7) return nullptr;  // no keyword is longer
     unsigned first = static_cast<unsigned char>(word[0]) | 0x20u;  // a letter folded to lower case
     if (first < 'a' || first > 'z' || !(kFirstLetters[length] >> (first - 'a') & 1)) return nullptr;
-    if (a.opt.ignoreCase) {
-        const int i = FindHashedName(kRowSlots, word, hash, RowName,
-                                     [](const char* x, const char* y) { return CompareFunction(true, x, y) == 0; });
-        return i < 0 ? nullptr : &LookupTable[i];
-    }
-    for (unsigned h = hash % kRowSlots.index.size(); kRowSlots.index[h] >= 0; h = (h + 1) % kRowSlots.index.size()) {
-        const int i = kRowSlots.index[h];
-        if (kRowSlots.hash[h] == hash && kRowWords[static_cast<size_t>(i)] == packed) return &LookupTable[i];
-    }
-    return nullptr;
+    const int i = a.opt.ignoreCase
+                      ? FindHashedName(kRowSlots, word, hash, RowName,
+                                       [](const char* x, const char* y) { return CompareFunction(true, x, y) == 0; })
+                      : FindPackedName(kRowSlots, hash, packed);
+    return i < 0 ? nullptr : &LookupTable[i];
 }
 
 }  // namespace
@@ -205,11 +193,7 @@ const KeywordRow* FindScannedKeyword(Assembler& a) {
     const ScannerState& s = a.scan;
     unsigned hash;
     if (!KeywordHash(s, a.opt.ignoreCase, 7, hash)) return nullptr;
-    // The identifier's bytes (at most seven; the buffer holds more) in one load.
-    uint64_t packed;
-    std::memcpy(&packed, s.Identifier, sizeof packed);
-    packed &= (uint64_t{1} << (8 * s.IdentifierLength)) - 1;
-    return FindRow(a, s.Identifier, s.IdentifierLength, hash, packed);
+    return FindRow(a, s.Identifier, s.IdentifierLength, hash, PackedIdentifier(s));
 }
 
 const KeywordRow* AssignmentRow() { return &LookupTable[kNamedRows]; }

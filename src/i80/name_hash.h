@@ -39,12 +39,14 @@ constexpr size_t NameLength(const char* s) {
 }
 
 // The names' places by hash: index[h] holds the index of a name, or -1,
-// and hash[h] that name's hash, so that a probe compares the hash first and
-// a word that is no name is mostly refused without a comparison.
+// hash[h] that name's hash, so that a probe compares the hash first and a
+// word that is no name is mostly refused without a comparison, and word[h]
+// the name as a PackedWord (its first eight bytes).
 template <size_t Slots>
 struct NameSlots {
     std::array<int16_t, Slots> index{};
     std::array<uint32_t, Slots> hash{};
+    std::array<uint64_t, Slots> word{};
 };
 
 // `name(i)` gives name i.
@@ -58,6 +60,7 @@ constexpr NameSlots<Slots> MakeNameSlots(int count, NameOf name) {
         while (slots.index[at] >= 0) at = (at + 1) % Slots;
         slots.index[at] = static_cast<int16_t>(i);
         slots.hash[at] = h;
+        slots.word[at] = PackedWord(name(i), NameLength(name(i)) < 8 ? NameLength(name(i)) : 8);
     }
     return slots;
 }
@@ -67,6 +70,16 @@ template <size_t Slots, typename NameOf, typename Compare>
 int FindHashedName(const NameSlots<Slots>& slots, const char* word, unsigned hash, NameOf name, Compare same) {
     for (unsigned h = hash % Slots; slots.index[h] >= 0; h = (h + 1) % Slots) {
         if (slots.hash[h] == hash && same(word, name(slots.index[h]))) return slots.index[h];
+    }
+    return -1;
+}
+
+// The index of the word of `hash` whose PackedWord is `packed` among names
+// of at most eight bytes, or -1: an exact comparison of two numbers.
+template <size_t Slots>
+int FindPackedName(const NameSlots<Slots>& slots, unsigned hash, uint64_t packed) {
+    for (unsigned h = hash % Slots; slots.index[h] >= 0; h = (h + 1) % Slots) {
+        if (slots.hash[h] == hash && slots.word[h] == packed) return slots.index[h];
     }
     return -1;
 }

@@ -134,34 +134,19 @@ bool IsStructWord(int t) {
 constexpr const char* KeywordName(int i) { return KeywordNames[i]; }
 constexpr auto kKeywordSlots = MakeNameSlots<256>(LastKeyword - FirstKeyword + 1, KeywordName);
 
-constexpr size_t kKeywordCount = LastKeyword - FirstKeyword + 1;
-constexpr auto kKeywordWords = [] {
-    std::array<uint64_t, kKeywordCount> words{};
-    for (size_t i = 0; i < kKeywordCount; ++i) words[i] = PackedWord(KeywordNames[i], NameLength(KeywordNames[i]));
-    return words;
-}();
-
 // The token of the latest identifier as a register, condition or other
 // operand keyword, or 0. No such keyword is longer than six characters.
 int FindScannerKeyword(const Assembler& a) {
     const ScannerState& s = a.scan;
     unsigned hash;
     if (!KeywordHash(s, a.opt.ignoreCase, 6, hash)) return 0;
-    if (s.IdentifierUpper) {
-        const int i = FindHashedName(kKeywordSlots, s.Identifier, hash, KeywordName,
-                                     [](const char* x, const char* y) { return CompareFunction(true, x, y) == 0; });
-        return i < 0 ? 0 : FirstKeyword + i;
-    }
-    // Compared as one number each: the identifier's bytes (at most six; the
-    // buffer holds more) against the keyword's.
-    uint64_t word;
-    std::memcpy(&word, s.Identifier, sizeof word);
-    word &= (uint64_t{1} << (8 * s.IdentifierLength)) - 1;
-    for (unsigned h = hash % kKeywordSlots.index.size(); kKeywordSlots.index[h] >= 0; h = (h + 1) % kKeywordSlots.index.size()) {
-        const int i = kKeywordSlots.index[h];
-        if (kKeywordSlots.hash[h] == hash && kKeywordWords[static_cast<size_t>(i)] == word) return FirstKeyword + i;
-    }
-    return 0;
+    // A word with upper-case letters (under -i) is compared ignoring case;
+    // any other as one number.
+    const int i = s.IdentifierUpper
+                      ? FindHashedName(kKeywordSlots, s.Identifier, hash, KeywordName,
+                                       [](const char* x, const char* y) { return CompareFunction(true, x, y) == 0; })
+                      : FindPackedName(kKeywordSlots, hash, PackedIdentifier(s));
+    return i < 0 ? 0 : FirstKeyword + i;
 }
 
 int LineEnd(ScannerState& s, const char* at) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "i80/tokens.h"
 
@@ -70,6 +71,13 @@ inline int TakeFeed(ScannerState& s) {
     if (t == T_struct_class) s.StructBusy = 1;
     s.lastToken = t;
     return t;
+}
+// The latest identifier, at most seven bytes long, as a PackedWord: one
+// load from the identifier buffer (which holds more), the rest cut off.
+inline uint64_t PackedIdentifier(const ScannerState& s) {
+    uint64_t word;
+    std::memcpy(&word, s.Identifier, sizeof word);
+    return word & ((uint64_t{1} << (8 * s.IdentifierLength)) - 1);
 }
 // The folded hash of a word with upper-case letters (the rare case).
 unsigned FoldedIdentifierHash(const ScannerState& s);

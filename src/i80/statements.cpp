@@ -130,14 +130,18 @@ bool StandsAsBefore(const Assembler& a, const StatementState::KnownCode& k) {
     return k.location == m.LocationCounter && k.memSize == m.MemSize && m.CurrSegment != 2;
 }
 
-// Pass 2: places a known code line's bytes and leaves what its statement
-// left for the listing line.
-void PlaceKnownCode(Assembler& a, const StatementState::KnownCode& k, size_t firstByte) {
-    StatementState& st = a.st;
-    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, st.knownCodeBytes[firstByte + i]);
-    st.Cycles = k.cycles;
+// Pass 2: what a known code line's statement leaves behind (for the
+// listing line and the statements after it).
+void LeaveAsStatement(Assembler& a, const StatementState::KnownCode& k) {
+    a.st.Cycles = k.cycles;
     a.vs.Marker = k.marker;
-    st.ConditionCode = k.conditionCode;
+    a.st.ConditionCode = k.conditionCode;
+}
+
+// Pass 2: places a known code line's bytes as its statement would.
+void PlaceKnownCode(Assembler& a, const StatementState::KnownCode& k, size_t firstByte) {
+    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, a.st.knownCodeBytes[firstByte + i]);
+    LeaveAsStatement(a, k);
 }
 
 // Pass 2: places a final known code line's bytes where it stands as it
@@ -152,9 +156,7 @@ void PlaceFinalCode(Assembler& a, const StatementState::KnownCode& k, size_t fir
     m.placed += k.count;
     m.LocationCounter += k.count;
     if (a.profile.wrap16) m.LocationCounter &= 0xFFFF;
-    st.Cycles = k.cycles;
-    a.vs.Marker = k.marker;
-    st.ConditionCode = k.conditionCode;
+    LeaveAsStatement(a, k);
 }
 
 // Pass 2: places the bytes pass 1 made for this line where it stood then.
