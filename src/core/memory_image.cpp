@@ -42,8 +42,7 @@ bool BlockUsed(Assembler& a, int off) {
 
 int Startup(Assembler& a, int filler) {
     MemoryImage& m = a.mem;
-    m.cells.reset(static_cast<uint16_t*>(std::calloc(kImageSize, sizeof(uint16_t))));
-    if (!m.cells) return 1;
+    if (!m.cells.Take(kImageSize)) return 1;
     m.filler = static_cast<uint16_t>(filler & 0xFF);
     std::memset(m.usedPages, 0, sizeof m.usedPages);
     return 0;

@@ -3,21 +3,18 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+
+#include "core/zeroed_array.h"
 
 namespace velk {
 
 class Assembler;
 
 struct MemoryImage {
-    struct Free {
-        void operator()(uint16_t* p) const { std::free(p); }
-    };
     // Byte in bits 0-7, used flag in bit 8. Taken zeroed from the system, so
     // that only the pages a program fills are ever touched; an unused cell
     // reads as the fill byte.
-    std::unique_ptr<uint16_t[], Free> cells;
+    ZeroedArray<uint16_t> cells;
     uint16_t filler = 0xFF;
     uint8_t usedPages[256] = {};  // 256-byte pages holding a used cell
     int32_t LocationCounter = 0;

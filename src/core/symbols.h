@@ -3,16 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <unordered_map>
 #include <vector>
+
+#include "core/zeroed_array.h"
 
 namespace velk {
 
@@ -168,37 +168,9 @@ struct Symbols {
         uint32_t hash;
         uint32_t ref;
     };
-    // Zeroed memory from the system: the pages no name falls on are never
-    // touched, so a table taken larger than it turns out to need costs
-    // little.
-    class SlotArray {
-    public:
-        size_t size() const { return size_; }
-        bool empty() const { return size_ == 0; }
-        Slot& operator[](size_t i) { return data_[i]; }
-        const Slot& operator[](size_t i) const { return data_[i]; }
-        const Slot* begin() const { return data_.get(); }
-        const Slot* end() const { return data_.get() + size_; }
-        // `n` free slots (nothing is kept); false when memory runs out.
-        bool Take(size_t n) {
-            Slot* fresh = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
-            if (!fresh) return false;
-            data_.reset(fresh);
-            size_ = n;
-            return true;
-        }
-        void swap(SlotArray& other) noexcept {
-            data_.swap(other.data_);
-            std::swap(size_, other.size_);
-        }
-
-    private:
-        struct Free {
-            void operator()(Slot* p) const { std::free(p); }
-        };
-        std::unique_ptr<Slot[], Free> data_;
-        size_t size_ = 0;
-    };
+    // The pages no name falls on are never touched, so a table taken
+    // larger than it turns out to need costs little.
+    using SlotArray = ZeroedArray<Slot>;
     SlotArray slots;
     // Kept apart: few records are macros. Bodies never move once made.
     std::unordered_map<const SymbolRecord*, std::string> macroBodies;

@@ -14,11 +14,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "core/symbols.h"
+#include "core/zeroed_array.h"
 
 namespace velk::i80 {
 
@@ -99,8 +98,8 @@ public:
     // The entry for `key` that serves a statement finding `marker` and
     // `condition`, or null.
     const Entry* Find(const Key& key, int32_t marker, int32_t condition) const {
-        const size_t mask = size_ - 1;
-        for (size_t i = key.hash & mask, probes = 0; size_ != 0 && probes < kProbes; i = (i + 1) & mask, ++probes) {
+        const size_t mask = entries_.size() - 1;
+        for (size_t i = key.hash & mask, probes = 0; !entries_.empty() && probes < kProbes; i = (i + 1) & mask, ++probes) {
             const Entry& e = entries_[i];
             if (!e.row) return nullptr;
             if (e.hash != key.hash || !Same(e, key)) continue;
@@ -115,14 +114,14 @@ public:
     // short program touches a page of it) and doubles while half full, up
     // to kMostEntries.
     void Add(const Key& key, Entry entry) {
-        if ((count_ + 1) * 2 > size_ && size_ < kMostEntries && !Grow()) return;
+        if ((count_ + 1) * 2 > entries_.size() && entries_.size() < kMostEntries && !Grow()) return;
         entry.row = key.row;
         entry.hash = key.hash;
         entry.cpu = static_cast<int8_t>(key.cpu);
         entry.noOpt = static_cast<int8_t>(key.noOpt);
         entry.length = static_cast<uint8_t>(key.length);
         std::memcpy(entry.text, key.text, key.length);
-        if (Place(entries_.get(), size_, entry)) ++count_;
+        if (Place(entries_, entry)) ++count_;
     }
 
 private:
@@ -132,8 +131,8 @@ private:
 
     // Puts `entry` into the first free slot of its probe run; false when
     // the run is full.
-    static bool Place(Entry* table, size_t size, const Entry& entry) {
-        const size_t mask = size - 1;
+    static bool Place(ZeroedArray<Entry>& table, const Entry& entry) {
+        const size_t mask = table.size() - 1;
         for (size_t i = entry.hash & mask, probes = 0; probes < kProbes; i = (i + 1) & mask, ++probes) {
             if (table[i].row) continue;
             table[i] = entry;
@@ -142,14 +141,12 @@ private:
         return false;
     }
     bool Grow() {
-        const size_t size = size_ == 0 ? kFirstEntries : size_ * 2;
-        Entry* table = static_cast<Entry*>(std::calloc(size, sizeof(Entry)));
-        if (!table) return false;
+        ZeroedArray<Entry> table;
+        if (!table.Take(entries_.empty() ? kFirstEntries : entries_.size() * 2)) return false;
         count_ = 0;
-        for (size_t i = 0; i < size_; ++i)
-            if (entries_[i].row && Place(table, size, entries_[i])) ++count_;
-        entries_.reset(table);
-        size_ = size;
+        for (const Entry& e : entries_)
+            if (e.row && Place(table, e)) ++count_;
+        entries_.swap(table);
         return true;
     }
 
@@ -157,11 +154,7 @@ private:
         return e.row == key.row && e.cpu == key.cpu && e.noOpt == key.noOpt && e.length == key.length &&
                SameBytes(e.text, key.text, key.length);
     }
-    struct Free {
-        void operator()(Entry* p) const { std::free(p); }
-    };
-    std::unique_ptr<Entry[], Free> entries_;
-    size_t size_ = 0;   // a power of two, or 0 before the first entry
+    ZeroedArray<Entry> entries_;  // a power of two in size, or none before the first entry
     size_t count_ = 0;
 };
 
