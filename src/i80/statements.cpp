@@ -75,6 +75,9 @@ void AtLineEnd(Assembler& a) {
     a.scan.lastToken = T_newline;
 }
 
+// The optimisation setting as a known code line keeps it.
+uint8_t Optimisation(const Assembler& a) { return static_cast<uint8_t>(a.opt.NoOpt + 1); }
+
 // Pass 1: remembers the bytes of a statement made from numbers and fixed
 // symbols only, where it stands.
 void RememberCode(Assembler& a) {
@@ -86,7 +89,7 @@ void RememberCode(Assembler& a) {
     st.knownCode.push_back({static_cast<uint16_t>(m.LocationCounter), static_cast<uint16_t>(m.MemSize),
                             static_cast<uint16_t>(m.ByteCount),
                             static_cast<int16_t>(st.Cycles), static_cast<int8_t>(a.vs.Marker),
-                            static_cast<int8_t>(st.ConditionCode), false, KnownLength(a)});
+                            static_cast<int8_t>(st.ConditionCode), false, Optimisation(a), KnownLength(a)});
     for (int i = 0; i < m.ByteCount; ++i)
         st.knownCodeBytes.push_back(PlacedByte(m, m.LocationCounter + i));
     if (m.ByteCount > 0) st.remembered = StatementState::Remembered::Code;
@@ -123,11 +126,12 @@ const StatementState::KnownCode& TakeKnownCode(StatementState& st, size_t& first
     return k;
 }
 
-// Pass 2: whether a known code line stands where it stood in pass 1; where
-// it stands otherwise, it is assembled anew.
+// Pass 2: whether a known code line stands where it stood in pass 1, with
+// the same optimisation setting; otherwise it is assembled anew.
 bool StandsAsBefore(const Assembler& a, const StatementState::KnownCode& k) {
     const MemoryImage& m = a.mem;
-    return k.location == m.LocationCounter && k.memSize == m.MemSize && m.CurrSegment != 2;
+    return k.location == m.LocationCounter && k.memSize == m.MemSize && k.optimisation == Optimisation(a) &&
+           m.CurrSegment != 2;
 }
 
 // Pass 2: what a known code line's statement leaves behind (for the

@@ -59,7 +59,10 @@ struct StatementState {
         int8_t conditionCode;
         // The line placed its bytes in pass 1 with no report, its label (if
         // any) among them: pass 2 places them once the line is read.
-        bool final;
+        uint8_t final : 1;
+        // The optimisation setting (NoOpt + 1) then: a block that switches
+        // it in pass 2 alone makes pass 2 assemble the line anew.
+        uint8_t optimisation : 2;
         uint8_t length;  // in its file when read whole and at most 255 bytes long, else 0
     };
     static_assert(sizeof(KnownCode) == 12, "a known code line a page holds 341 of");

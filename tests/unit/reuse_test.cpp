@@ -86,6 +86,8 @@ const ReuseCase kCases[] = {
     {"register operands alone, for the Z180", {{"t.asm", RegisterLinesSource()}}, {"-q", "-x4"}},
     {"code past 64 KiB, where velk's location counter goes on", {{"t.asm", "\torg\t0xfff0\n" + Lines("\tld\thl,1\n\tinc\ta\n", 8)}},
      {"-q", "-x"}},
+    {"optimisation switched off in pass 2 only, by a block on a later name",
+     {{"t.asm", "\tif\tlater\n\tnoopt\n\tendif\n\tjr\tnz,0\n\tjp\t0\nlater:\tequ\t1\n"}}, {"-q"}},
     {"conditional lines between known ones",
      {{"t.asm", "\tnop\n\tif\t0\n\tinc\ta\n\tendif\n\tinc\ta\n\tif\t1\n\tnop\n\tendif\n"}}, {"-q"}},
 };
