@@ -129,8 +129,10 @@ int CharMap(Assembler& a, int) {
     uint8_t* map = a.scan.StringCharMap;
     if (a.vs.Marker == 0 || a.vs.Empty()) {
         for (int k = 0; k < 256; ++k) map[k] = static_cast<uint8_t>(k);
+        a.scan.charMapIdentity = true;
         return 0;
     }
+    a.scan.charMapIdentity = false;
     if (a.vs.Marker == 2) return MapList(a);
     ValueEntry& e = a.vs.Top();
     if (e.kind == KUndefined) return kUndefined;

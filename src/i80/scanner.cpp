@@ -409,7 +409,10 @@ int Scanner(Assembler& a, int raw) {
         t = ScanToken(a, raw);
     }
     s.lastToken = t;
-    if (t == T_string) s.impure = true;
+    if (t == T_string) {
+        s.readString = true;
+        if (!s.charMapIdentity) s.impure = true;
+    }
     return t;
 }
 

@@ -29,10 +29,18 @@ struct ScannerState {
     int LabelColumn = 0;
     int StructBusy = 0;
     uint8_t StringCharMap[256] = {};
+    // StringCharMap maps every character to itself: set by a character map
+    // directive that restores it (and at the start of each pass), cleared by
+    // one that changes it.
+    bool charMapIdentity = true;
     int overflowReported = 0;  // the scanner has reported a full value stack
     // The statement read something whose value may differ in pass 2: a
-    // symbol not yet fixed, the location counter, a string.
+    // symbol not yet fixed, the location counter, a string while the
+    // character map is not the identity (data lists store strings through
+    // it, and pass 2 may meet another map where a block runs in it alone).
     bool impure = false;
+    // The statement read a string (through the identity map, or it is impure).
+    bool readString = false;
     // Pass 2 reads the first token of a statement: a line that pass 1 found
     // complete is passed over whole (kKnownLine).
     bool statementStart = false;

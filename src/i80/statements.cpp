@@ -38,6 +38,7 @@ void ResetStatement(Assembler& a) {
     a.st.Label.clear();
     a.sym.specialIfMode = false;
     a.scan.impure = false;
+    a.scan.readString = false;
     a.st.warns = false;
     a.st.remembered = StatementState::Remembered::Nothing;
     a.st.errorsAtStart = a.diag.NumErrors;
@@ -62,9 +63,12 @@ bool RememberEquate(Assembler& a) {
     return true;
 }
 
-// Instructions and data lists, whose only effect is the bytes they place.
+// Instructions, data lists and reserved space, whose only effect is the
+// bytes they place (set is an instruction only where it places bytes: else
+// it assigns a value).
 bool PlacesBytesOnly(const KeywordRow* row) {
-    return (row->cyclesZ80 != 0 && row->handler != Set) || row->handler == ByteList || row->handler == WordList;
+    return row->cyclesZ80 != 0 || row->handler == ByteList || row->handler == WordList || row->handler == DefSpace ||
+           row->handler == Set;
 }
 
 // The scanner as the parse of the whole line leaves it.
@@ -80,16 +84,18 @@ uint8_t Optimisation(const Assembler& a) { return static_cast<uint8_t>(a.opt.NoO
 
 // Pass 1: remembers the bytes of a statement made from numbers and fixed
 // symbols only, where it stands.
-void RememberCode(Assembler& a) {
+void RememberCode(Assembler& a, Handler handler) {
     StatementState& st = a.st;
     const MemoryImage& m = a.mem;
     if (a.scan.impure || st.warns || !a.src.lineKey || m.CurrSegment == 2 || m.ByteCount > 0xFFFF) return;
+    if (m.ByteCount == 0 && handler == Set) return;
     if (m.LocationCounter < 0 || m.LocationCounter > 0xFFFF || m.MemSize < 0 || m.MemSize > 0xFFFF) return;
     st.knownCodeLines.Add(a.src.lineKey);
     st.knownCode.push_back({static_cast<uint16_t>(m.LocationCounter), static_cast<uint16_t>(m.MemSize),
                             static_cast<uint16_t>(m.ByteCount),
                             static_cast<int16_t>(st.Cycles), static_cast<int8_t>(a.vs.Marker),
-                            static_cast<int8_t>(st.ConditionCode), false, Optimisation(a), KnownLength(a)});
+                            static_cast<int8_t>(st.ConditionCode), false, Optimisation(a), a.scan.readString,
+                            KnownLength(a)});
     for (int i = 0; i < m.ByteCount; ++i)
         st.knownCodeBytes.push_back(PlacedByte(m, m.LocationCounter + i));
     if (m.ByteCount > 0) st.remembered = StatementState::Remembered::Code;
@@ -127,11 +133,12 @@ const StatementState::KnownCode& TakeKnownCode(StatementState& st, size_t& first
 }
 
 // Pass 2: whether a known code line stands where it stood in pass 1, with
-// the same optimisation setting; otherwise it is assembled anew.
+// the same optimisation setting and (for a line with strings) the identity
+// character map again; otherwise it is assembled anew.
 bool StandsAsBefore(const Assembler& a, const StatementState::KnownCode& k) {
     const MemoryImage& m = a.mem;
     return k.location == m.LocationCounter && k.memSize == m.MemSize && k.optimisation == Optimisation(a) &&
-           m.CurrSegment != 2;
+           (!k.readString || a.scan.charMapIdentity) && m.CurrSegment != 2;
 }
 
 // Pass 2: what a known code line's statement leaves behind (for the
@@ -407,7 +414,8 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         return Next::Define;
     }
     RegisterLines::Key shape{};
-    const bool shaped = code && TakesRegisterLines(a) &&
+    // Alignment pads to where the line stands: its result is not the text's.
+    const bool shaped = code && row->handler != DefSpace && TakesRegisterLines(a) &&
                         RegisterLines::KeyOf(row, a.scan.input, a.opt.ExtInstr, a.opt.NoOpt, shape);
     const RegisterLines::Entry* known = shaped ? st.registerLines.Find(shape, a.vs.Marker, st.ConditionCode) : nullptr;
     int rc;
@@ -436,7 +444,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         if (rc != a.mem.Overwrite) Error(a, rc);
     }
     if (a.mem.Overwrite != 0) Error(a, a.mem.Overwrite);
-    else if (rc == 0 && code && a.Pass == 0) RememberCode(a);
+    else if (rc == 0 && code && a.Pass == 0) RememberCode(a, row->handler);
     // The parse has read the line end: the next token comes from the next
     // line, with no empty statement in between.
     FinishLine(a);

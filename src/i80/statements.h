@@ -63,6 +63,7 @@ struct StatementState {
         // The optimisation setting (NoOpt + 1) then: a block that switches
         // it in pass 2 alone makes pass 2 assemble the line anew.
         uint8_t optimisation : 2;
+        uint8_t readString : 1;  // its bytes came through the identity character map
         uint8_t length;  // in its file when read whole and at most 255 bytes long, else 0
     };
     static_assert(sizeof(KnownCode) == 12, "a known code line a page holds 341 of");

@@ -88,6 +88,16 @@ const ReuseCase kCases[] = {
      {"-q", "-x"}},
     {"optimisation switched off in pass 2 only, by a block on a later name",
      {{"t.asm", "\tif\tlater\n\tnoopt\n\tendif\n\tjr\tnz,0\n\tjp\t0\nlater:\tequ\t1\n"}}, {"-q"}},
+    {"strings through a character map changed in pass 2 only, and restored",
+     {{"t.asm", "\tdb\t\"AB\",0\n\tif\tlater\n\tcmap\t0x41,\"x\"\n\tendif\n\tdb\t\"AB\",0\n\tdefm\t\"A\"\n"
+                "\tld\ta,'A'\n\tcmap\n\tdb\t\"AB\"\nlater:\tequ\t1\n"}},
+     {"-q"}},
+    {"set as an instruction and as an assignment, of the same text twice",
+     {{"t.asm", "cnt\tset\t1\n\tset\t1,a\n\tld\ta,cnt\ncnt\tset\tcnt+1\n\tset\t1,a\n\tld\ta,cnt\n"}}, {"-q", "-x"}},
+    {"reserved space and alignment that move in pass 2",
+     {{"t.asm", "\tds\t3\n\talign\n\tdb\t1,2\n\talign\n\tif\tgap\n\tds\t1\n\tendif\n\talign\t4\n\tdb\t2\n\talign\n"
+                "gap:\tequ\t1\n"}},
+     {"-q"}},
     {"conditional lines between known ones",
      {{"t.asm", "\tnop\n\tif\t0\n\tinc\ta\n\tendif\n\tinc\ta\n\tif\t1\n\tnop\n\tendif\n"}}, {"-q"}},
 };
