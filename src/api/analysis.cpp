@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -99,7 +100,7 @@ bool IsNameChar(char c) {
 // The start of each line of a file's contents, as the reader counts lines.
 class LineIndex {
 public:
-    explicit LineIndex(const std::string& text) : text_(text) {
+    explicit LineIndex(std::string_view text) : text_(text) {
         starts_.push_back(0);
         for (size_t i = 0; i < text.size(); ++i)
             if (text[i] == '\n') starts_.push_back(i + 1);
@@ -110,12 +111,12 @@ public:
         const size_t begin = starts_[static_cast<size_t>(line) - 1];
         size_t end = static_cast<size_t>(line) < starts_.size() ? starts_[static_cast<size_t>(line)] - 1 : text_.size();
         if (end > begin && text_[end - 1] == '\r') --end;
-        return std::string_view(text_).substr(begin, end - begin);
+        return text_.substr(begin, end - begin);
     }
     size_t Start(int line) const { return line >= 1 && static_cast<size_t>(line) <= starts_.size() ? starts_[static_cast<size_t>(line) - 1] : 0; }
 
 private:
-    const std::string& text_;
+    std::string_view text_;
     std::vector<size_t> starts_;
 };
 
@@ -146,7 +147,7 @@ struct Position {
     int entry = -1;  // on the file stack
     std::string file;
     int line = 0;
-    std::shared_ptr<const std::string> data;
+    std::shared_ptr<const SourceText> data;
     bool expansion = false;
 };
 
@@ -293,11 +294,12 @@ private:
         return false;
     }
 
-    const LineIndex& Index(const std::shared_ptr<const std::string>& data) {
+    const LineIndex& Index(const std::shared_ptr<const SourceText>& data) {
         auto it = indexes_.find(data.get());
         if (it == indexes_.end()) {
             held_.push_back(data);
-            it = indexes_.emplace(data.get(), std::make_unique<LineIndex>(*data)).first;
+            it = indexes_.emplace(data.get(), std::make_unique<LineIndex>(std::string_view(data->data(), data->size())))
+                     .first;
         }
         return *it->second;
     }
@@ -311,8 +313,8 @@ private:
     int expansionLine_ = 0;
     std::string expansionFile_;
     int expansionLines_ = 0;
-    std::vector<std::shared_ptr<const std::string>> held_;
-    std::unordered_map<const std::string*, std::unique_ptr<LineIndex>> indexes_;
+    std::vector<std::shared_ptr<const SourceText>> held_;
+    std::unordered_map<const SourceText*, std::unique_ptr<LineIndex>> indexes_;
 };
 
 void CollectNames(Assembler& a, Collector& c, Analysis& out) {

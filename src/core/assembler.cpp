@@ -1,9 +1,11 @@
 #include "core/assembler.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "core/output_writers.h"
 #include "core/text_case.h"
@@ -73,6 +75,7 @@ private:
     void StartUp();
     void Pass1();
     void Pass2();
+    void RefuseChangedSources();
     void ResetPass();
     void ToListing(const std::string& text) {
         if (a_.lst.ToFile()) a_.lst.outFile->Write(text);
@@ -188,8 +191,10 @@ void Run::Pass1() {
     a_.Pass = 0;
     ResetPass();
     i80::QuickParser(a_);
-    // A pass cut short at the expansion limit has reported why; its
-    // undefined labels would only be noise.
+    // A pass over a source that changed ends the run here, and a pass cut
+    // short at the expansion limit has reported why: the undefined labels
+    // of either would only be noise.
+    RefuseChangedSources();
     if (!a_.src.cutShort) CheckLabels(a_);
 }
 
@@ -229,6 +234,21 @@ void Run::Pass2() {
     a_.src.TotalCount = 0;
     ResetPass();
     i80::QuickParser(a_);
+    RefuseChangedSources();
+}
+
+// A source file that changed while the run held it (a mapped file cut short
+// or written in place) may have given the two passes different text: the
+// run ends at the end of the pass that sees it: before pass 2, or before the
+// output is written.
+void Run::RefuseChangedSources() {
+    std::vector<std::string> changed;
+    for (const auto& [name, text] : a_.src.contents)
+        if (text && text->Changed()) changed.push_back(a_.profile.lowerCaseNames ? AsciiLower(name) : name);
+    if (changed.empty()) return;
+    std::sort(changed.begin(), changed.end());
+    for (const std::string& name : changed) a_.Printf("Source file %s changed while it was read.\n", name.c_str());
+    ExitRun(2);
 }
 
 int Run::Execute(std::span<const char* const> args) {

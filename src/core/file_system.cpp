@@ -1,5 +1,6 @@
 // Reading whole files through the FileSystem interface, with a bound for
-// pipes and devices, whose size is unknown until they end.
+// pipes and devices, whose size is unknown until they end; a source file
+// is mapped instead where the file layer offers that.
 #include "core/file_system.h"
 
 namespace velk {
@@ -39,17 +40,24 @@ bool ReadBlocks(InputFile& file, std::string& out, size_t limit) {
 
 }  // namespace
 
-ReadStatus ReadSource(FileSystem& fs, const std::string& name, std::string& out) {
-    out.clear();
+ReadStatus ReadSource(FileSystem& fs, const std::string& name, std::shared_ptr<const SourceText>& out) {
+    out.reset();
     std::unique_ptr<InputFile> file = fs.Open(name);
     if (!file) return ReadStatus::CannotOpen;
+    if (std::unique_ptr<FileMapping> mapping = file->Map()) {
+        out = std::make_shared<const SourceText>(std::move(mapping));
+        return ReadStatus::Ok;
+    }
+    std::string text;
     size_t limit = kStreamLimit;
     if (auto size = file->RegularSize()) {
         // A regular file is taken whole; room for growth while it is read.
-        out.reserve(static_cast<size_t>(*size));
+        text.reserve(static_cast<size_t>(*size));
         limit = static_cast<size_t>(*size) + kStreamLimit;
     }
-    return ReadBlocks(*file, out, limit) ? ReadStatus::Ok : ReadStatus::TooLarge;
+    if (!ReadBlocks(*file, text, limit)) return ReadStatus::TooLarge;
+    out = std::make_shared<const SourceText>(std::move(text));
+    return ReadStatus::Ok;
 }
 
 ReadStatus ReadPrefix(FileSystem& fs, const std::string& name, std::string& out, size_t limit) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/source_text.h"
+
 namespace velk {
 
 enum class PathKind { Missing, Regular, Directory, Other };
@@ -24,6 +26,9 @@ public:
     // The size of a regular file; nothing for a pipe or a device, whose
     // length is only known once it has been read.
     virtual std::optional<uint64_t> RegularSize() const = 0;
+    // The whole file mapped into memory, where the file layer offers that
+    // for this file; null otherwise, and the file is read.
+    virtual std::unique_ptr<FileMapping> Map() { return nullptr; }
 };
 
 class OutputFile {
@@ -57,9 +62,10 @@ inline constexpr size_t kStreamLimit = size_t{64} << 20;
 
 enum class ReadStatus { Ok, CannotOpen, TooLarge };
 
-// A source file whole: a regular file as large as it is, a pipe or a device
-// up to kStreamLimit bytes (more is TooLarge).
-ReadStatus ReadSource(FileSystem& fs, const std::string& name, std::string& out);
+// A source file whole: mapped where the file offers a mapping, otherwise
+// read, a regular file as large as it is, a pipe or a device up to
+// kStreamLimit bytes (more is TooLarge).
+ReadStatus ReadSource(FileSystem& fs, const std::string& name, std::shared_ptr<const SourceText>& out);
 // At most `limit` bytes from the start of any file; the rest is not read.
 ReadStatus ReadPrefix(FileSystem& fs, const std::string& name, std::string& out, size_t limit);
 
@@ -70,6 +76,15 @@ ReadStatus ReadPrefix(FileSystem& fs, const std::string& name, std::string& out,
 // written directly.
 class RealFileSystem : public FileSystem {
 public:
+    // Whether files opened from here offer a mapping (on POSIX, regular
+    // files of kMapThreshold bytes or more). Mapping a large source costs
+    // less than reading it into fresh memory, but a mapping installs a
+    // process-wide SIGBUS handler (core/posix_fault_guard.h), which only a
+    // program that owns its process may do: the programs turn it on, the
+    // library and the language server leave it off.
+    bool mapSources = false;
+    static constexpr uint64_t kMapThreshold = 64 * 1024;
+
     std::unique_ptr<InputFile> Open(const std::string& name) override;
     PathKind Kind(const std::string& name) override;
     std::unique_ptr<OutputFile> Create(const std::string& name) override;

@@ -1,6 +1,8 @@
-// The host's files through POSIX calls. Output goes to a temporary file
-// beside the target, which replaces the target only once it is complete, so
-// that a full disk or an interrupted run never leaves a truncated file.
+// The host's files through POSIX calls. Large sources are mapped where the
+// file system was asked to (core/posix_file_mapping.h). Output goes to a
+// temporary file beside the target, which replaces the target only once it
+// is complete, so that a full disk or an interrupted run never leaves a
+// truncated file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 
 #include "core/file_system.h"
 #include "core/out_stream.h"
+#include "core/posix_file_mapping.h"
 
 namespace velk {
 
@@ -18,7 +21,9 @@ namespace {
 
 class PosixInputFile : public InputFile {
 public:
-    PosixInputFile(int fd, std::optional<uint64_t> size) : fd_(fd), size_(size) {}
+    // `mappable`: the file may be mapped (a regular file, the file system
+    // asked to map sources).
+    PosixInputFile(int fd, const struct stat& st, bool mappable) : fd_(fd), st_(st), mappable_(mappable) {}
     ~PosixInputFile() override { ::close(fd_); }
     size_t Read(char* data, size_t size) override {
         for (;;) {
@@ -27,11 +32,21 @@ public:
             if (errno != EINTR) return 0;
         }
     }
-    std::optional<uint64_t> RegularSize() const override { return size_; }
+    std::optional<uint64_t> RegularSize() const override {
+        if (!S_ISREG(st_.st_mode)) return std::nullopt;
+        return static_cast<uint64_t>(st_.st_size);
+    }
+    // Only a file as large as kMapThreshold is worth the calls a mapping
+    // takes.
+    std::unique_ptr<FileMapping> Map() override {
+        if (!mappable_ || static_cast<uint64_t>(st_.st_size) < RealFileSystem::kMapThreshold) return nullptr;
+        return MapFile(fd_, st_);
+    }
 
 private:
     int fd_;
-    std::optional<uint64_t> size_;
+    struct stat st_;
+    bool mappable_;
 };
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -156,9 +171,7 @@ std::unique_ptr<InputFile> RealFileSystem::Open(const std::string& name) {
         ::close(fd);
         return nullptr;
     }
-    std::optional<uint64_t> size;
-    if (S_ISREG(st.st_mode)) size = static_cast<uint64_t>(st.st_size);
-    return std::make_unique<PosixInputFile>(fd, size);
+    return std::make_unique<PosixInputFile>(fd, st, mapSources && S_ISREG(st.st_mode));
 }
 
 PathKind RealFileSystem::Kind(const std::string& name) {

@@ -29,7 +29,7 @@ void WriteNameRecord(Assembler& a, const std::string& name) {
 // copied so far are terminated as a line all the same).
 bool CopyFileLine(Assembler& a, SourceEntry& e, size_t& copied) {
     SourceStack& s = a.src;
-    const std::string& data = *e.data;
+    const SourceText& data = *e.data;
     const size_t size = data.size();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data());
     size_t i = e.next;
@@ -163,10 +163,9 @@ int PushFile(Assembler& a, const std::string& name) {
         return 1;
     }
     if (s.FSP == -2) s.FSP = -1;
-    std::shared_ptr<const std::string>& data = s.contents[name];
+    std::shared_ptr<const SourceText>& data = s.contents[name];
     if (!data) {
-        std::string text;
-        ReadStatus status = ReadSource(a.fs, name, text);
+        ReadStatus status = ReadSource(a.fs, name, data);
         if (status != ReadStatus::Ok) {
             s.contents.erase(name);
             // A pipe or device that delivers more than a source can hold
@@ -174,7 +173,6 @@ int PushFile(Assembler& a, const std::string& name) {
             Error(a, status == ReadStatus::TooLarge ? 10 : 11);
             return 1;
         }
-        data = std::make_shared<const std::string>(std::move(text));
         NoteRead(a, name);
     }
     SourceEntry& e = s.FileStack[++s.FSP];

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/options.h"
+#include "core/source_text.h"
 
 namespace velk {
 
@@ -19,7 +20,7 @@ inline constexpr int kMaxLine = 251;
 struct SourceEntry {
     std::string name;
     // File entry: the whole file and the next unread offset.
-    std::shared_ptr<const std::string> data;
+    std::shared_ptr<const SourceText> data;
     size_t next = 0;
     // Macro entry: the body (owned by the macro's symbol) and the arguments.
     const std::string* body = nullptr;
@@ -54,7 +55,7 @@ struct SourceStack {
     bool cutShort = false;
     // Every source file is read once per run; both passes (and repeated
     // includes) share its contents.
-    std::unordered_map<std::string, std::shared_ptr<const std::string>> contents;
+    std::unordered_map<std::string, std::shared_ptr<const SourceText>> contents;
 };
 
 int PushFile(Assembler& a, const std::string& name);
