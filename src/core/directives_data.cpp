@@ -117,7 +117,7 @@ int WordList(Assembler& a, int arg) {
             continue;
         }
         if (!InWordRange(v)) return kValueRange;
-        EmitW(a, v & 0xFFFF);
+        EmitOperandWord(a, e, v & 0xFFFF);
     }
     a.vs.Clear();
     return a.mem.Overwrite;

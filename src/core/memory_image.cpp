@@ -115,6 +115,16 @@ int EmitW(Assembler& a, int value) {
     return EmitB(a, (value >> 8) & 0xFF);
 }
 
+int EmitOperandWord(Assembler& a, const ValueEntry& operand, int value) {
+    MemoryImage& m = a.mem;
+    if (a.Pass == 0 && operand.forwardName && operand.kind == KUndefined) {
+        if (m.forwardWordCount < MemoryImage::kMostForwardWords)
+            m.forwardWords[m.forwardWordCount] = {operand.forwardName, static_cast<uint16_t>(m.ByteCount)};
+        if (m.forwardWordCount <= MemoryImage::kMostForwardWords) ++m.forwardWordCount;
+    }
+    return EmitW(a, value);
+}
+
 int EmitL(Assembler& a, int32_t value) {
     uint32_t v = static_cast<uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8) EmitB(a, static_cast<int>((v >> shift) & 0xFF));

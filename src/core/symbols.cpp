@@ -233,6 +233,12 @@ int GetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t& v
     return Undefined;
 }
 
+SymbolRecord* IdentifierRecord(Assembler& a, std::string_view name, uint32_t hash) {
+    if (SymbolRecord* r = a.sym.Find(name, hash)) return r;
+    if (a.sym.specialIfMode) return nullptr;
+    return &Enter(a.sym, name, hash, CurrentLine(a), Undefined, 0);
+}
+
 void CheckLabels(Assembler& a) {
     OutStream* debug = a.dbg.debugFile.get();
     const bool listTable = a.opt.Table && a.lst.outFile;

@@ -207,6 +207,9 @@ int SetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t va
 int GetIdentifier(Assembler& a, std::string_view name, int32_t& value);
 // The same with the name's hash known.
 int GetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t& value);
+// The record GetIdentifier reads: entered as undefined when the name is new;
+// null where GetIdentifier gives a fixed 0 without entering the name.
+SymbolRecord* IdentifierRecord(Assembler& a, std::string_view name, uint32_t hash);
 void CheckLabels(Assembler& a);
 
 }  // namespace velk

@@ -35,6 +35,7 @@ int Push(Assembler& a, int kind, int32_t value) {
     ValueEntry& e = vs.DataStack[++vs.DSP];
     e.kind = static_cast<uint8_t>(kind);
     e.value = value;
+    e.forwardName = nullptr;
     e.text.clear();
     return 0;
 }
@@ -51,7 +52,7 @@ void Pop(Assembler& a) {
 }
 
 int PushLocation(Assembler& a, int) {
-    a.scan.impure = true;  // the statement's value depends on where it stands
+    a.scan.impure = a.scan.unsettled = true;  // the statement's value depends on where it stands
     return Push(a, KNumber, a.mem.LocationCounter & 0xFFFF);
 }
 
@@ -178,7 +179,10 @@ int Unary(Assembler& a, int op) {
     ValueStack& vs = a.vs;
     if (vs.DSP < 0) return 1;
     ValueEntry& e = vs.Top();
-    if (e.kind == KUndefined) return 0;
+    if (e.kind == KUndefined) {
+        e.forwardName = nullptr;  // an operator's result, no longer the name
+        return 0;
+    }
     if (e.kind != KNumber) return 1;
     const int32_t v = e.value;
     switch (op) {

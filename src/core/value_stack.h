@@ -8,12 +8,16 @@
 namespace velk {
 
 class Assembler;
+struct SymbolRecord;
 
 enum ValueKind : uint8_t { KNumber = 1, KString = 2, KUndefined = 3, KRegister = 5 };
 
 struct ValueEntry {
     uint8_t kind = 0;
     int32_t value = 0;
+    // Pass 1: the name not yet defined that this undefined value is, when
+    // it stands as read (no operator has taken it).
+    const SymbolRecord* forwardName = nullptr;
     std::string text;  // the text of a string entry (not yet escape-decoded)
 };
 

@@ -22,6 +22,7 @@ enum JumpKind { kJp = 0, kJr = 1, kDjnz = 2 };
 constexpr int kJrCycles = 12, kLoopCycles = 13, kExpandedLoopCycles = 14;
 
 struct Target {
+    const ValueEntry* operand = nullptr;
     bool defined = false;
     int32_t value = 0;
     int32_t d = 0;  // displacement of a relative form
@@ -58,7 +59,7 @@ int32_t Displacement(const Assembler& a, int32_t target) {
 int EmitLong(Assembler& a, int cc, const Target& t) {
     a.st.Cycles = LongCycles(a);
     EmitB(a, cc < 0 ? 0xC3 : 0xC2 + 8 * cc);
-    return EmitW(a, t.defined ? t.value : a.mem.LocationCounter);
+    return EmitOperandWord(a, *t.operand, t.defined ? t.value : a.mem.LocationCounter);
 }
 
 // A relative form: opcode, then d; FE (a jump to itself) for an undefined
@@ -85,7 +86,7 @@ int EmitExpandedLoop(Assembler& a, const Target& t) {
     a.st.Cycles = kExpandedLoopCycles;
     EmitB(a, 0x05);
     EmitB(a, 0xC2);
-    return EmitW(a, t.defined ? t.value : 0);
+    return EmitOperandWord(a, *t.operand, t.defined ? t.value : 0);
 }
 
 int FixedPath(Assembler& a, int kind, int cc, const Target& t) {
@@ -149,7 +150,7 @@ const ValueEntry* TopValue(Assembler& a) {
 
 int EmitCall(Assembler& a, int opcode, const Target& t) {
     EmitB(a, opcode);
-    return EmitW(a, t.defined ? t.value : a.mem.LocationCounter);
+    return EmitOperandWord(a, *t.operand, t.defined ? t.value : a.mem.LocationCounter);
 }
 
 int Restart(Assembler& a, const ValueEntry& e) {
@@ -170,6 +171,7 @@ int Jump(Assembler& a, int arg) {
     if (e == nullptr) return kSyntax;
     if (int err = CheckTarget(a, *e)) return err;
     Target t;
+    t.operand = e;
     t.defined = e->kind == KNumber;
     t.value = ValueOf(*e);
     t.d = Displacement(a, t.value);
@@ -184,6 +186,7 @@ int Call(Assembler& a, int arg) {
     if (int err = CheckTarget(a, *e)) return err;
     if (arg == 1) return Restart(a, *e);
     Target t;
+    t.operand = e;
     t.defined = e->kind == KNumber;
     t.value = ValueOf(*e);
     const int cc = a.st.ConditionCode;

@@ -116,7 +116,7 @@ int LoadAMemory(Assembler& a, int opcode) {
     if (addr == nullptr) return kSyntax;
     a.st.Cycles = 13;
     EmitB(a, opcode);
-    return EmitW(a, ValueOf(*addr));
+    return EmitOperandWord(a, *addr, ValueOf(*addr));
 }
 
 int LoadPairImmediate(Assembler& a) {
@@ -126,7 +126,7 @@ int LoadPairImmediate(Assembler& a) {
     if (!IsPair(code) && !IsIndexPair(code)) return kSyntax;
     a.st.Cycles = IsIndexPair(code) ? 14 : 10;
     Emit(a, Map1(code) | 0x01);
-    return EmitW(a, ValueOf(*value));
+    return EmitOperandWord(a, *value, ValueOf(*value));
 }
 
 // ld rr,(nn) (`load`) and ld (nn),rr: hl and the index registers have
@@ -146,7 +146,7 @@ int PairMemory(Assembler& a, int pair, const ValueEntry& addr, bool load) {
         a.st.Cycles = 20;
     }
     Emit(a, opcode);
-    return EmitW(a, ValueOf(addr));
+    return EmitOperandWord(a, addr, ValueOf(addr));
 }
 
 int LoadPairMemory(Assembler& a) {

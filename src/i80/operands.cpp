@@ -70,6 +70,7 @@ int SetIndex(Assembler& a, int form) {
     if (form == 2) {
         ValueEntry& disp = vs.DataStack[vs.DSP - 1];
         disp.value = static_cast<int32_t>(0u - static_cast<uint32_t>(disp.value));
+        disp.forwardName = nullptr;
     }
     return 0;
 }

@@ -122,7 +122,8 @@ private:
 bool QuickExpression(Assembler& a) {
     ScannerState& s = a.scan;
     const ScannerState::Position saved = s.Save();
-    const bool impure = s.impure;
+    const bool impure = s.impure, unsettled = s.unsettled;
+    const uint32_t forwardNames = s.forwardNames;
     Reader r(a);
     if (r.Next() && r.token() == T_expression && r.Expression() && r.token() == T_newline) {
         Mark(a, 0);
@@ -130,6 +131,8 @@ bool QuickExpression(Assembler& a) {
     }
     s.Restore(saved);
     s.impure = impure;
+    s.unsettled = unsettled;
+    s.forwardNames = forwardNames;
     a.vs.Clear();
     return false;
 }

@@ -273,12 +273,21 @@ int PushText(Assembler& a, const char* text, size_t length) {
         return T_identifier;
     }
     if (a.observer) [[unlikely]] ObserveUse(a.observer, a, std::string_view(start, n));
-    int32_t value = 0;
-    const int kind = GetIdentifier(a, std::string_view(s.Identifier, n), hash, value);
+    const SymbolRecord* record = IdentifierRecord(a, std::string_view(s.Identifier, n), hash);
+    const int kind = record ? static_cast<int>(record->kind) : static_cast<int>(velk::Fixed);
+    const int32_t value = record ? record->value : 0;
     if (a.Pass == 0) {
-        if (kind != velk::Fixed) s.impure = true;
         bool unknown = kind == velk::Undefined || kind == velk::Macro;
         if (PushValue(a, unknown ? KUndefined : KNumber, unknown ? 0 : value)) return -1;
+        if (kind != velk::Fixed) {
+            s.impure = true;
+            if (kind == velk::Undefined) {
+                a.vs.Top().forwardName = record;
+                ++s.forwardNames;
+            } else {
+                s.unsettled = true;
+            }
+        }
         return T_number;
     }
     if (kind == velk::Undefined) {
@@ -411,7 +420,7 @@ int Scanner(Assembler& a, int raw) {
     s.lastToken = t;
     if (t == T_string) {
         s.readString = true;
-        if (!s.charMapIdentity) s.impure = true;
+        if (!s.charMapIdentity) s.impure = s.unsettled = true;
     }
     return t;
 }

@@ -41,6 +41,13 @@ struct ScannerState {
     bool impure = false;
     // The statement read a string (through the identity map, or it is impure).
     bool readString = false;
+    // Pass 1, of an impure statement: the names not yet defined that it read
+    // (each pushed as an undefined value), and whether anything else made it
+    // impure. With nothing else, and each of those names placed as a word
+    // of its own (MemoryImage::forwardWords), pass 2 need only put their
+    // values into its bytes.
+    uint32_t forwardNames = 0;
+    bool unsettled = false;
     // Pass 2 reads the first token of a statement: a line that pass 1 found
     // complete is passed over whole (kKnownLine).
     bool statementStart = false;

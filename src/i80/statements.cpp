@@ -39,6 +39,9 @@ void ResetStatement(Assembler& a) {
     a.sym.specialIfMode = false;
     a.scan.impure = false;
     a.scan.readString = false;
+    a.scan.forwardNames = 0;
+    a.scan.unsettled = false;
+    a.mem.forwardWordCount = 0;
     a.st.warns = false;
     a.st.remembered = StatementState::Remembered::Nothing;
     a.st.errorsAtStart = a.diag.NumErrors;
@@ -82,12 +85,24 @@ void AtLineEnd(Assembler& a) {
 // The optimisation setting as a known code line keeps it.
 uint8_t Optimisation(const Assembler& a) { return static_cast<uint8_t>(a.opt.NoOpt + 1); }
 
+// Pass 1, an impure statement: how many words of its bytes pass 2 fills in
+// with the values of names not yet defined, when nothing else made it
+// impure and each such name it read stands alone as one of those words;
+// else 0 (pass 2 assembles it again).
+uint32_t ForwardWords(const Assembler& a) {
+    const uint32_t n = a.mem.forwardWordCount;
+    if (a.scan.unsettled || n == 0 || n > MemoryImage::kMostForwardWords || n != a.scan.forwardNames) return 0;
+    return n;
+}
+
 // Pass 1: remembers the bytes of a statement made from numbers and fixed
-// symbols only, where it stands.
+// symbols only (or with words for names defined later), where it stands.
 void RememberCode(Assembler& a, Handler handler) {
     StatementState& st = a.st;
     const MemoryImage& m = a.mem;
-    if (a.scan.impure || st.warns || !a.src.lineKey || m.CurrSegment == 2 || m.ByteCount > 0xFFFF) return;
+    if (st.warns || !a.src.lineKey || m.CurrSegment == 2 || m.ByteCount > 0xFFFF) return;
+    const uint32_t words = a.scan.impure ? ForwardWords(a) : 0;
+    if (a.scan.impure && words == 0) return;
     if (m.ByteCount == 0 && handler == Set) return;
     if (m.LocationCounter < 0 || m.LocationCounter > 0xFFFF || m.MemSize < 0 || m.MemSize > 0xFFFF) return;
     st.knownCodeLines.Add(a.src.lineKey);
@@ -95,7 +110,8 @@ void RememberCode(Assembler& a, Handler handler) {
                             static_cast<uint16_t>(m.ByteCount),
                             static_cast<int16_t>(st.Cycles), static_cast<int8_t>(a.vs.Marker),
                             static_cast<int8_t>(st.ConditionCode), false, Optimisation(a), a.scan.readString,
-                            KnownLength(a)});
+                            static_cast<uint8_t>(words), KnownLength(a)});
+    for (uint32_t i = 0; i < words; ++i) st.knownCodeWords.push_back(m.forwardWords[i]);
     for (int i = 0; i < m.ByteCount; ++i)
         st.knownCodeBytes.push_back(PlacedByte(m, m.LocationCounter + i));
     if (m.ByteCount > 0) st.remembered = StatementState::Remembered::Code;
@@ -122,23 +138,59 @@ size_t TakeKnownEquate(StatementState& st) {
     return st.knownEquateNext++;
 }
 
-// Pass 2: moves past the next known code line; `firstByte` receives where
-// its bytes begin in knownCodeBytes.
-const StatementState::KnownCode& TakeKnownCode(StatementState& st, size_t& firstByte) {
+// Where a known code line's bytes and forward words begin in knownCodeBytes
+// and knownCodeWords.
+struct KnownPlace {
+    size_t byte;
+    size_t word;
+};
+
+// Pass 2: where the next known code line's bytes and words begin.
+KnownPlace NextKnownPlace(const StatementState& st) { return {st.knownCodeByteNext, st.knownCodeWordNext}; }
+
+// Pass 2: moves past the next known code line; `place` receives where its
+// bytes and words begin.
+const StatementState::KnownCode& TakeKnownCode(StatementState& st, KnownPlace& place) {
     st.knownCodeLines.Advance();
     const StatementState::KnownCode& k = st.knownCode[st.knownCodeNext++];
-    firstByte = st.knownCodeByteNext;
+    place = NextKnownPlace(st);
     st.knownCodeByteNext += k.count;
+    st.knownCodeWordNext += k.forwardWords;
     return k;
+}
+
+// Pass 2: whether the names a known code line placed as words before they
+// were defined now have values that place as assembling the line would:
+// defined, within 16 bits and below the memory size (else it is assembled
+// again, and reports what it must).
+bool ForwardWordsFit(const Assembler& a, const StatementState::KnownCode& k, size_t firstWord) {
+    for (uint32_t i = 0; i < k.forwardWords; ++i) {
+        const SymbolRecord& name = *a.st.knownCodeWords[firstWord + i].name;
+        if (name.kind != velk::Fixed && name.kind != velk::Variable) return false;
+        if (name.value < 0 || name.value > 0xFFFF || (a.mem.MemSize != 0 && name.value >= a.mem.MemSize)) return false;
+    }
+    return true;
 }
 
 // Pass 2: whether a known code line stands where it stood in pass 1, with
 // the same optimisation setting and (for a line with strings) the identity
-// character map again; otherwise it is assembled anew.
-bool StandsAsBefore(const Assembler& a, const StatementState::KnownCode& k) {
+// character map again, and its forward words fit; otherwise it is
+// assembled anew.
+bool StandsAsBefore(const Assembler& a, const StatementState::KnownCode& k, const KnownPlace& place) {
     const MemoryImage& m = a.mem;
     return k.location == m.LocationCounter && k.memSize == m.MemSize && k.optimisation == Optimisation(a) &&
-           (!k.readString || a.scan.charMapIdentity) && m.CurrSegment != 2;
+           (!k.readString || a.scan.charMapIdentity) && m.CurrSegment != 2 && ForwardWordsFit(a, k, place.word);
+}
+
+// Pass 2: puts the values of a known code line's forward names into its
+// bytes, placed from the location counter on.
+void FillForwardWords(Assembler& a, const StatementState::KnownCode& k, size_t firstWord) {
+    for (uint32_t i = 0; i < k.forwardWords; ++i) {
+        const MemoryImage::ForwardWord& w = a.st.knownCodeWords[firstWord + i];
+        const int at = a.mem.LocationCounter + w.offset;
+        PutByte(a, at, w.name->value & 0xFF);
+        PutByte(a, at + 1, (w.name->value >> 8) & 0xFF);
+    }
 }
 
 // Pass 2: what a known code line's statement leaves behind (for the
@@ -150,8 +202,9 @@ void LeaveAsStatement(Assembler& a, const StatementState::KnownCode& k) {
 }
 
 // Pass 2: places a known code line's bytes as its statement would.
-void PlaceKnownCode(Assembler& a, const StatementState::KnownCode& k, size_t firstByte) {
-    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, a.st.knownCodeBytes[firstByte + i]);
+void PlaceKnownCode(Assembler& a, const StatementState::KnownCode& k, const KnownPlace& place) {
+    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, a.st.knownCodeBytes[place.byte + i]);
+    FillForwardWords(a, k, place.word);
     LeaveAsStatement(a, k);
 }
 
@@ -159,11 +212,12 @@ void PlaceKnownCode(Assembler& a, const StatementState::KnownCode& k, size_t fir
 // stood in pass 1, and moves the location counter past them: what its
 // statement would do (no bound or overlap can be met there in pass 2, as
 // none was in pass 1).
-void PlaceFinalCode(Assembler& a, const StatementState::KnownCode& k, size_t firstByte) {
+void PlaceFinalCode(Assembler& a, const StatementState::KnownCode& k, const KnownPlace& place) {
     StatementState& st = a.st;
     MemoryImage& m = a.mem;
     for (uint32_t i = 0; i < k.count; ++i)
-        PutByte(a, m.LocationCounter + static_cast<int32_t>(i), st.knownCodeBytes[firstByte + i]);
+        PutByte(a, m.LocationCounter + static_cast<int32_t>(i), st.knownCodeBytes[place.byte + i]);
+    FillForwardWords(a, k, place.word);
     m.placed += k.count;
     m.LocationCounter += k.count;
     if (a.profile.wrap16) m.LocationCounter &= 0xFFFF;
@@ -174,11 +228,11 @@ void PlaceFinalCode(Assembler& a, const StatementState::KnownCode& k, size_t fir
 bool RecallCode(Assembler& a) {
     StatementState& st = a.st;
     if (!a.src.lineKey || !st.knownCodeLines.IsNext(a.src.lineKey)) return false;
-    size_t firstByte;
-    const StatementState::KnownCode& k = TakeKnownCode(st, firstByte);
-    if (!StandsAsBefore(a, k)) return false;
+    KnownPlace place;
+    const StatementState::KnownCode& k = TakeKnownCode(st, place);
+    if (!StandsAsBefore(a, k, place)) return false;
     AtLineEnd(a);
-    PlaceKnownCode(a, k, firstByte);
+    PlaceKnownCode(a, k, place);
     return true;
 }
 
@@ -208,10 +262,10 @@ bool PassKnownLine(Assembler& a) {
         st.LabelValue = st.knownEquateValues[TakeKnownEquate(st)];
     } else if (st.knownCodeLines.IsNext(key)) {
         const StatementState::KnownCode& next = st.knownCode[st.knownCodeNext];
-        if (!next.final || !StandsAsBefore(a, next)) return false;
-        size_t firstByte;
-        const StatementState::KnownCode& k = TakeKnownCode(st, firstByte);
-        PlaceKnownCode(a, k, firstByte);
+        if (!next.final || !StandsAsBefore(a, next, NextKnownPlace(st))) return false;
+        KnownPlace place;
+        const StatementState::KnownCode& k = TakeKnownCode(st, place);
+        PlaceKnownCode(a, k, place);
     } else {
         return false;
     }
@@ -239,10 +293,10 @@ size_t CommentLineLength(const char* line, const char* end) {
 }
 
 // Whether the file line at `line` may hold nothing but a comment:
-// the quick test before CommentLineLength.
-bool MayBeComment(const char* line) {
-    while (*line == '\t' || *line == ' ') ++line;
-    return *line == ';' || *line == '\n';
+// the quick test before CommentLineLength (the file ends at `end`).
+bool MayBeComment(const char* line, const char* end) {
+    while (line < end && (*line == '\t' || *line == ' ')) ++line;
+    return line < end && (*line == ';' || *line == '\n');
 }
 
 // With no listing or observer: passes over the lines that need nothing but
@@ -270,11 +324,11 @@ void PassPlainLines(Assembler& a, bool known, const char* key) {
         } else if (knownHere && st.knownCodeLines.IsNext(key)) {
             const StatementState::KnownCode& next = st.knownCode[st.knownCodeNext];
             length = next.length;
-            if (!next.final || !StandsAsBefore(a, next) || !lines.Pass(key, length)) return;
-            size_t firstByte;
-            const StatementState::KnownCode& k = TakeKnownCode(st, firstByte);
-            PlaceFinalCode(a, k, firstByte);
-        } else if ((length = MayBeComment(key) ? CommentLineLength(key, end) : 0) != 0) {
+            if (!next.final || !StandsAsBefore(a, next, NextKnownPlace(st)) || !lines.Pass(key, length)) return;
+            KnownPlace place;
+            const StatementState::KnownCode& k = TakeKnownCode(st, place);
+            PlaceFinalCode(a, k, place);
+        } else if ((length = MayBeComment(key, end) ? CommentLineLength(key, end) : 0) != 0) {
             if (!lines.Pass(key, length)) return;
         } else {
             return;
@@ -538,7 +592,7 @@ void QuickParser(Assembler& a) {
     for (;;) {
         if (passLines && *a.scan.input == '\0' && a.scan.StateMachine == 0 && a.scan.Feed == 0) {
             const char* key = NextFileLine(a.src);
-            if (key && (passKnown || MayBeComment(key))) PassPlainLines(a, passKnown, key);
+            if (key && (passKnown || MayBeComment(key, FileEnd(a.src)))) PassPlainLines(a, passKnown, key);
         }
         ResetStatement(a);
         a.scan.statementStart = reuse;

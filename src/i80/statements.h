@@ -6,6 +6,7 @@
 
 #include "core/chunked_list.h"
 #include "core/lr_memo.h"
+#include "core/memory_image.h"
 #include "i80/line_keys.h"
 #include "i80/register_lines.h"
 
@@ -64,13 +65,18 @@ struct StatementState {
         // it in pass 2 alone makes pass 2 assemble the line anew.
         uint8_t optimisation : 2;
         uint8_t readString : 1;  // its bytes came through the identity character map
+        // Words among its bytes that hold names not yet defined in pass 1
+        // (in knownCodeWords): pass 2 puts the names' values there.
+        uint8_t forwardWords : 2;
         uint8_t length;  // in its file when read whole and at most 255 bytes long, else 0
     };
     static_assert(sizeof(KnownCode) == 12, "a known code line a page holds 341 of");
     ChunkedList<KnownCode> knownCode;
     ChunkedList<uint8_t, 65536> knownCodeBytes;
+    ChunkedList<MemoryImage::ForwardWord> knownCodeWords;
     size_t knownCodeNext = 0;
     size_t knownCodeByteNext = 0;  // the first byte of the line at knownCodeNext
+    size_t knownCodeWordNext = 0;  // its first forward word
     // The paths of the operand parses so far (both passes): a statement of a
     // known shape runs its actions without the parse tables.
     LrMemo parseMemo;

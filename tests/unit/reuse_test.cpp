@@ -41,6 +41,22 @@ std::string RegisterLinesSource() {
     return "back:\tnop\n" + block("a") + "\topt\n" + block("b") + "far:\tnop\n";
 }
 
+// Words for names defined further on: alone as operands (placed from their
+// values in pass 2), and taken by operators, three to a line, as an index
+// displacement or a relative jump (assembled again), each shape twice.
+const char* const kForwardWords =
+    "\torg\t0x100\n"
+    "start:\tld\thl,fwd\n\tld\tde,-fwd\n\tld\tbc,fwd+1\n\tld\tsp,~fwd\n"
+    "\tjp\tfwd\n\tjp\tnz,fwd\n\tcall\tfwd\n\tcall\tc,fwd\n\tcall\trst38\n\tjp\trst38\n"
+    "\tld\ta,(fwd)\n\tld\t(fwd),a\n\tld\thl,(fwd)\n\tld\t(fwd),hl\n\tld\tix,fwd\n\tld\tiy,(fwd)\n"
+    "\tld\tde,(fwd)\n\tld\t(fwd),sp\n\tld\ta,(ix+disp)\n\tjr\tfwd\n\tdjnz\tfwd\n\tld\ta,low8\n"
+    "\tdw\tfwd,fwd\n\tdw\tfwd,start,fwd\n\tdw\ta1,a2,a3\n\tdw\ta1\n\tdw\tfwd,fwd+1\n\tdw\tfwd,-fwd\n"
+    "v2\tset\tfwd\n\tdw\tfwd,v2\n"
+    "self:\tld\tde,self\n\tjp\tfwd\n\tld\thl,fwd\n\tld\thl,var\n\tld\thl,minus\n"
+    "var\tset\t3\n\tld\thl,var\n"
+    "fwd:\tnop\nrst38\tequ\t0x38\nbig\tequ\t70000\nminus\tequ\t-5\ndisp\tequ\t4\nlow8\tequ\t9\n"
+    "a1\tequ\t1\na2\tequ\t2\na3\tequ\t3\nvar\tset\t4\n";
+
 struct ReuseCase {
     const char* what;
     std::map<std::string, std::string> files;  // "t.asm" is assembled
@@ -98,6 +114,15 @@ const ReuseCase kCases[] = {
      {{"t.asm", "\tds\t3\n\talign\n\tdb\t1,2\n\talign\n\tif\tgap\n\tds\t1\n\tendif\n\talign\t4\n\tdb\t2\n\talign\n"
                 "gap:\tequ\t1\n"}},
      {"-q"}},
+    {"words for names defined further on, for the Z80", {{"t.asm", kForwardWords}}, {"-q", "-x"}},
+    {"words for names defined further on, without optimisation, with a listing of cycles",
+     {{"t.asm", kForwardWords}}, {"-q", "-x", "-n", "-c", "-lt.lst"}},
+    {"words for names defined further on, for the 8080 (relative jumps made long)",
+     {{"t.asm", "\tdjnz\tfwd\n\tjr\tfwd\n\tjr\tz,fwd\n\tld\thl,fwd\n\tdjnz\tfwd\nfwd:\tnop\n"}}, {"-q"}},
+    {"words for names defined further on whose values do not fit",
+     {{"t.asm", "\tmemsize\t12\n\tjp\tfar\n\tcall\tfar\n\tld\thl,far\n\tdw\tbig\n\tjp\tbig\n\tld\thl,big\n\tdw\tminus\n"
+                "\tld\thl,name\nfar\tequ\t5000\nbig\tequ\t70000\nminus\tequ\t-5\nname\tmacro\n\tendm\n"}},
+     {"-q", "-x"}},
     {"conditional lines between known ones",
      {{"t.asm", "\tnop\n\tif\t0\n\tinc\ta\n\tendif\n\tinc\ta\n\tif\t1\n\tnop\n\tendif\n"}}, {"-q"}},
 };
