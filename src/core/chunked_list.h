@@ -20,18 +20,20 @@ public:
     void push_back(const T& value) {
         if (used_ == ChunkLength) {
             chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkLength));
+            tail_ = chunks_.back().get();
             used_ = 0;
         }
-        chunks_.back()[used_++] = value;
+        tail_[used_++] = value;
     }
     size_t size() const { return chunks_.empty() ? 0 : (chunks_.size() - 1) * ChunkLength + used_; }
     bool empty() const { return size() == 0; }
     T& operator[](size_t i) { return chunks_[i / ChunkLength][i % ChunkLength]; }
     const T& operator[](size_t i) const { return chunks_[i / ChunkLength][i % ChunkLength]; }
-    T& back() { return chunks_.back()[used_ - 1]; }
+    T& back() { return tail_[used_ - 1]; }
 
 private:
     std::vector<std::unique_ptr<T[]>> chunks_;
+    T* tail_ = nullptr;          // the last chunk
     size_t used_ = ChunkLength;  // in the last chunk; full when there is none
 };
 

@@ -163,7 +163,7 @@ const StatementState::KnownCode& TakeKnownCode(StatementState& st, KnownPlace& p
 // were defined now have values that place as assembling the line would:
 // defined, within 16 bits and below the memory size (else it is assembled
 // again, and reports what it must).
-bool ForwardWordsFit(const Assembler& a, const StatementState::KnownCode& k, size_t firstWord) {
+[[gnu::noinline]] bool ForwardWordsFit(const Assembler& a, const StatementState::KnownCode& k, size_t firstWord) {
     for (uint32_t i = 0; i < k.forwardWords; ++i) {
         const SymbolRecord& name = *a.st.knownCodeWords[firstWord + i].name;
         if (name.kind != velk::Fixed && name.kind != velk::Variable) return false;
@@ -176,15 +176,16 @@ bool ForwardWordsFit(const Assembler& a, const StatementState::KnownCode& k, siz
 // the same optimisation setting and (for a line with strings) the identity
 // character map again, and its forward words fit; otherwise it is
 // assembled anew.
-bool StandsAsBefore(const Assembler& a, const StatementState::KnownCode& k, const KnownPlace& place) {
+inline bool StandsAsBefore(const Assembler& a, const StatementState::KnownCode& k, const KnownPlace& place) {
     const MemoryImage& m = a.mem;
     return k.location == m.LocationCounter && k.memSize == m.MemSize && k.optimisation == Optimisation(a) &&
-           (!k.readString || a.scan.charMapIdentity) && m.CurrSegment != 2 && ForwardWordsFit(a, k, place.word);
+           (!k.readString || a.scan.charMapIdentity) && m.CurrSegment != 2 &&
+           (k.forwardWords == 0 || ForwardWordsFit(a, k, place.word));
 }
 
 // Pass 2: puts the values of a known code line's forward names into its
 // bytes, placed from the location counter on.
-void FillForwardWords(Assembler& a, const StatementState::KnownCode& k, size_t firstWord) {
+[[gnu::noinline]] void FillForwardWords(Assembler& a, const StatementState::KnownCode& k, size_t firstWord) {
     for (uint32_t i = 0; i < k.forwardWords; ++i) {
         const MemoryImage::ForwardWord& w = a.st.knownCodeWords[firstWord + i];
         const int at = a.mem.LocationCounter + w.offset;
@@ -204,7 +205,7 @@ void LeaveAsStatement(Assembler& a, const StatementState::KnownCode& k) {
 // Pass 2: places a known code line's bytes as its statement would.
 void PlaceKnownCode(Assembler& a, const StatementState::KnownCode& k, const KnownPlace& place) {
     for (uint32_t i = 0; i < k.count; ++i) EmitB(a, a.st.knownCodeBytes[place.byte + i]);
-    FillForwardWords(a, k, place.word);
+    if (k.forwardWords != 0) FillForwardWords(a, k, place.word);
     LeaveAsStatement(a, k);
 }
 
@@ -217,7 +218,7 @@ void PlaceFinalCode(Assembler& a, const StatementState::KnownCode& k, const Know
     MemoryImage& m = a.mem;
     for (uint32_t i = 0; i < k.count; ++i)
         PutByte(a, m.LocationCounter + static_cast<int32_t>(i), st.knownCodeBytes[place.byte + i]);
-    FillForwardWords(a, k, place.word);
+    if (k.forwardWords != 0) FillForwardWords(a, k, place.word);
     m.placed += k.count;
     m.LocationCounter += k.count;
     if (a.profile.wrap16) m.LocationCounter &= 0xFFFF;
