@@ -30,6 +30,10 @@ public:
     T& operator[](size_t i) { return chunks_[i / ChunkLength][i % ChunkLength]; }
     const T& operator[](size_t i) const { return chunks_[i / ChunkLength][i % ChunkLength]; }
     T& back() { return tail_[used_ - 1]; }
+    // The `n` values from position `i` on when they lie in one chunk, else null.
+    const T* Run(size_t i, size_t n) const {
+        return i % ChunkLength + n <= ChunkLength ? &chunks_[i / ChunkLength][i % ChunkLength] : nullptr;
+    }
 
 private:
     std::vector<std::unique_ptr<T[]>> chunks_;

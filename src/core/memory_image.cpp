@@ -54,6 +54,15 @@ void PutByte(Assembler& a, int address, int value) {
     a.mem.usedPages[cell >> 8] = 1;
 }
 
+void PutBytes(Assembler& a, int address, const uint8_t* bytes, uint32_t count) {
+    MemoryImage& m = a.mem;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t cell = (static_cast<uint32_t>(address) + i) & 0xFFFF;
+        m.cells[cell] = static_cast<uint16_t>(bytes[i] | kUsed);
+        m.usedPages[cell >> 8] = 1;
+    }
+}
+
 int GetByte(Assembler& a, int address) {
     const uint16_t cell = a.mem.cells[static_cast<uint32_t>(address) & 0xFFFF];
     return (cell & kUsed) != 0 ? cell : a.mem.filler;

@@ -42,6 +42,8 @@ struct MemoryImage {
 
 int Startup(Assembler& a, int filler);
 void PutByte(Assembler& a, int address, int value);
+// PutByte of `count` bytes from `address` on (the addresses wrap at 64 KiB).
+void PutBytes(Assembler& a, int address, const uint8_t* bytes, uint32_t count);
 int GetByte(Assembler& a, int address);
 // The byte a statement placed at `address` (the cell is in use).
 inline uint8_t PlacedByte(const MemoryImage& m, int address) {

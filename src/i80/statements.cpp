@@ -216,8 +216,12 @@ void PlaceKnownCode(Assembler& a, const StatementState::KnownCode& k, const Know
 void PlaceFinalCode(Assembler& a, const StatementState::KnownCode& k, const KnownPlace& place) {
     StatementState& st = a.st;
     MemoryImage& m = a.mem;
-    for (uint32_t i = 0; i < k.count; ++i)
-        PutByte(a, m.LocationCounter + static_cast<int32_t>(i), st.knownCodeBytes[place.byte + i]);
+    if (const uint8_t* run = st.knownCodeBytes.Run(place.byte, k.count)) {
+        PutBytes(a, m.LocationCounter, run, k.count);
+    } else {
+        for (uint32_t i = 0; i < k.count; ++i)
+            PutByte(a, m.LocationCounter + static_cast<int32_t>(i), st.knownCodeBytes[place.byte + i]);
+    }
     if (k.forwardWords != 0) FillForwardWords(a, k, place.word);
     m.placed += k.count;
     m.LocationCounter += k.count;
