@@ -48,8 +48,10 @@ struct StatementState {
     ChunkedList<uint8_t> knownEquateLength;
     static constexpr uint8_t kFinalEquate = 1;  // no equate line is that short
     size_t knownEquateNext = 0;
-    // Likewise instructions and data lines whose bytes pass 1 made from
-    // numbers and fixed symbols alone: pass 2 places the same bytes.
+    // Likewise instructions, data lines and reserved space whose bytes pass
+    // 1 made from numbers and fixed symbols alone (or with words for names
+    // defined further on, which pass 2 fills in): pass 2 places the same
+    // bytes.
     LineKeys knownCodeLines;
     struct KnownCode {
         uint16_t location;  // lines standing elsewhere are not remembered
