@@ -6,9 +6,11 @@
 #
 # Usage: bench/run.sh [--quick] [path/to/velk]     (default build/release/velk)
 #
-# Times are taken in rounds, the commands in another order each round, and
-# each cell is the median of all its runs: on a shared machine a busy spell
-# then falls on every command alike. --quick writes small sources and runs
+# Times are taken in many short rounds (at most 12 runs of a command each,
+# at least 3), the commands in another order each round, and each cell is
+# the median of all its runs: on a shared machine a busy spell of a few
+# seconds then falls on every command alike instead of on one command's
+# batch. --quick writes small sources and runs
 # each command twice, in one round: it keeps this script working in CI and
 # asserts no time.
 # Exit codes: 0 done, 1 a difference or a refused source, 77 a tool is missing.
@@ -53,8 +55,8 @@ if [ $quick = 1 ]; then
     rss_runs=1
 else
     scale=1
-    timing=(--warmup 2 --min-runs 8 --style basic)
-    rounds=5
+    timing=(--warmup 1 --min-runs 3 --max-runs 12 --style basic)
+    rounds=15
     rss_runs=5
 fi
 load=$(cut -d' ' -f1-3 /proc/loadavg)
