@@ -135,9 +135,15 @@ int Binary(Assembler& a, int op) {
     if (vs.DSP < 1) return 1;
     ValueEntry& L = vs.DataStack[vs.DSP - 1];
     ValueEntry& R = vs.DataStack[vs.DSP];
+    // The result takes the left operand's place, as a push after popping
+    // both would (a number or undefined value has no text to clear).
     if (L.kind == KUndefined || R.kind == KUndefined) {
-        vs.DSP -= 2;
-        return Push(a, KUndefined, 0);
+        --vs.DSP;
+        L.kind = KUndefined;
+        L.value = 0;
+        L.forwardName = nullptr;
+        L.text.clear();
+        return 0;
     }
     if ((L.kind != KNumber) || (R.kind != KNumber)) return 1;
     const int32_t l = L.value, r = R.value;
@@ -171,8 +177,9 @@ int Binary(Assembler& a, int op) {
     case 17: v = (l != 0) && (r != 0); break;
     default: return 1;
     }
-    vs.DSP -= 2;
-    return Push(a, KNumber, v);
+    --vs.DSP;
+    L.value = v;  // a number already: only its value changes
+    return 0;
 }
 
 int Unary(Assembler& a, int op) {
