@@ -55,12 +55,7 @@ void PutByte(Assembler& a, int address, int value) {
 }
 
 void PutBytes(Assembler& a, int address, const uint8_t* bytes, uint32_t count) {
-    MemoryImage& m = a.mem;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t cell = (static_cast<uint32_t>(address) + i) & 0xFFFF;
-        m.cells[cell] = static_cast<uint16_t>(bytes[i] | kUsed);
-        m.usedPages[cell >> 8] = 1;
-    }
+    for (uint32_t i = 0; i < count; ++i) PutByte(a, address + static_cast<int>(i), bytes[i]);
 }
 
 int GetByte(Assembler& a, int address) {

@@ -221,16 +221,14 @@ int GetIdentifier(Assembler& a, std::string_view name, int32_t& value) {
 }
 
 int GetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t& value) {
-    if (SymbolRecord* r = a.sym.Find(name, hash)) {
-        value = r->value;
-        return r->kind;
-    }
-    if (a.sym.specialIfMode) {
+    const size_t known = a.sym.records.size();
+    const SymbolRecord* r = IdentifierRecord(a, name, hash);
+    if (!r) {
         value = 0;
         return Fixed;
     }
-    Enter(a.sym, name, hash, CurrentLine(a), Undefined, 0);
-    return Undefined;
+    if (a.sym.records.size() == known) value = r->value;  // a name entered just now gives no value
+    return r->kind;
 }
 
 SymbolRecord* IdentifierRecord(Assembler& a, std::string_view name, uint32_t hash) {
