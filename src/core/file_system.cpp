@@ -40,11 +40,11 @@ bool ReadBlocks(InputFile& file, std::string& out, size_t limit) {
 
 }  // namespace
 
-ReadStatus ReadSource(FileSystem& fs, const std::string& name, std::shared_ptr<const SourceText>& out) {
+ReadStatus ReadSource(FileSystem& fs, const std::string& name, std::shared_ptr<const SourceText>& out, bool mayMap) {
     out.reset();
     std::unique_ptr<InputFile> file = fs.Open(name);
     if (!file) return ReadStatus::CannotOpen;
-    if (std::unique_ptr<FileMapping> mapping = file->Map()) {
+    if (std::unique_ptr<FileMapping> mapping = mayMap ? file->Map() : nullptr) {
         out = std::make_shared<const SourceText>(std::move(mapping));
         return ReadStatus::Ok;
     }

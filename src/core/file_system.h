@@ -62,10 +62,12 @@ inline constexpr size_t kStreamLimit = size_t{64} << 20;
 
 enum class ReadStatus { Ok, CannotOpen, TooLarge };
 
-// A source file whole: mapped where the file offers a mapping, otherwise
+// A source file whole: mapped where the file offers a mapping and `mayMap`
+// allows it (the fast path "map"), otherwise
 // read, a regular file as large as it is, a pipe or a device up to
 // kStreamLimit bytes (more is TooLarge).
-ReadStatus ReadSource(FileSystem& fs, const std::string& name, std::shared_ptr<const SourceText>& out);
+ReadStatus ReadSource(FileSystem& fs, const std::string& name, std::shared_ptr<const SourceText>& out,
+                      bool mayMap = true);
 // At most `limit` bytes from the start of any file; the rest is not read.
 ReadStatus ReadPrefix(FileSystem& fs, const std::string& name, std::string& out, size_t limit);
 

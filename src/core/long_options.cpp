@@ -2,6 +2,7 @@
 // answered with "Unknown option" by the letter parser, so that no letter
 // option changes its meaning.
 #include <cstring>
+#include <initializer_list>
 
 #include "core/assembler.h"
 
@@ -32,6 +33,14 @@ bool ParseSwitch(const char* text, bool& value) {
     return true;
 }
 
+// "yes" or "no" for a group of fast paths.
+bool SetPaths(const char* text, FastPaths& paths, std::initializer_list<FastPath> group) {
+    bool on = true;
+    if (!ParseSwitch(text, on)) return false;
+    for (FastPath p : group) paths.Set(p, on);
+    return true;
+}
+
 bool ParseErrorFormat(const char* text, ErrorFormat& format) {
     if (std::strcmp(text, "velk") == 0) format = ErrorFormat::Velk;
     else if (std::strcmp(text, "gnu") == 0) format = ErrorFormat::Gnu;
@@ -57,8 +66,14 @@ constexpr LongOption kLongOptions[] = {
      [](Options& o, const char* value) { return ParseCount(value, o.expansionLineLimit); }},
     {"--limit-placed-bytes=", [](Options& o, const char* value) { return ParseCount(value, o.placedByteLimit); }},
     {"--limit-includes=", [](Options& o, const char* value) { return ParseCount(value, o.includeLimit); }},
-    {"--pass2-reuse=", [](Options& o, const char* value) { return ParseSwitch(value, o.pass2Reuse); }},
-    {"--parse-memo=", [](Options& o, const char* value) { return ParseSwitch(value, o.parseMemo); }},
+    {"--fast-paths=", [](Options& o, const char* value) { return o.fastPaths.Parse(value); }},
+    // The older switches: pass 2 replay with the paths that came with it,
+    // and the parse memo.
+    {"--pass2-reuse=",
+     [](Options& o, const char* value) {
+         return SetPaths(value, o.fastPaths, {FastPath::Replay, FastPath::Lines, FastPath::Registers});
+     }},
+    {"--parse-memo=", [](Options& o, const char* value) { return SetPaths(value, o.fastPaths, {FastPath::Memo}); }},
     {"--error-format=", [](Options& o, const char* value) { return ParseErrorFormat(value, o.errorFormat); }},
     {"--deps=", [](Options& o, const char* value) { return ParseName(value, o.depsFileName); }},
 };

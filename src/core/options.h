@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "core/fast_paths.h"
+
 namespace velk {
 
 class Assembler;
@@ -38,14 +40,9 @@ struct Options {
     uint64_t expansionLineLimit = 10'000'000;
     // --limit-includes: include directives one pass may carry out.
     uint64_t includeLimit = 100'000;
-    // --pass2-reuse=no: pass 2 assembles every line anew instead of taking
-    // what pass 1 found for lines whose outcome cannot change, and lines of
-    // nothing but a comment are read like any other (a check).
-    bool pass2Reuse = true;
-    // --parse-memo=no: every statement's operands are parsed from the tables
-    // alone, instead of along the paths earlier statements of the same shape
-    // took (a check: the output is the same either way).
-    bool parseMemo = true;
+    // --fast-paths=LIST: the fast paths this run may take (all by default;
+    // --pass2-reuse and --parse-memo are older names for some of them).
+    FastPaths fastPaths;
     // Where the location counter starts in each pass (the library's
     // "assemble at an address").
     int32_t origin = 0;

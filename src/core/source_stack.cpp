@@ -165,7 +165,7 @@ int PushFile(Assembler& a, const std::string& name) {
     if (s.FSP == -2) s.FSP = -1;
     std::shared_ptr<const SourceText>& data = s.contents[name];
     if (!data) {
-        ReadStatus status = ReadSource(a.fs, name, data);
+        ReadStatus status = ReadSource(a.fs, name, data, a.opt.fastPaths.On(FastPath::Map));
         if (status != ReadStatus::Ok) {
             s.contents.erase(name);
             // A pipe or device that delivers more than a source can hold

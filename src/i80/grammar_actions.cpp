@@ -44,7 +44,7 @@ private:
 
 int Parser(Assembler& a) {
     StatementClient client(a);
-    if (a.opt.parseMemo) return LrParseWith(kGrammar, client, a.st.parseMemo);
+    if (a.opt.fastPaths.On(FastPath::Memo)) return LrParseWith(kGrammar, client, a.st.parseMemo);
     return LrParseWith(kGrammar, client);
 }
 
