@@ -265,6 +265,12 @@ public:
             {std::string(name), Site{e.name, e.line, static_cast<int>(column), static_cast<int>(name.size())}});
     }
 
+    size_t ReferenceCount() const override { return out_.references.size(); }
+    void ForgetReferences(size_t count) override {
+        if (count < out_.references.size())
+            out_.references.erase(out_.references.begin() + static_cast<std::ptrdiff_t>(count), out_.references.end());
+    }
+
     std::unordered_map<std::string, std::vector<Site>> definitions_;
     std::unordered_set<std::string> members_;  // structure members (a label member has flags 0x40 too)
     // Name, file, line, column and length of the sites of names with many.

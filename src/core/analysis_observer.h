@@ -4,6 +4,7 @@
 // context is null) and pay one test of that pointer per event.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace velk {
@@ -24,6 +25,11 @@ public:
     // A name is used in an operand or as a macro invocation; `name` lies in
     // the line buffer where it was read.
     virtual void Referenced(Assembler& a, std::string_view name) = 0;
+    // How many uses have been told so far, and forgetting those told after
+    // such a count: a reader that gives up on a statement and leaves it to
+    // the parser, which reads its names again, takes its uses back.
+    virtual size_t ReferenceCount() const = 0;
+    virtual void ForgetReferences(size_t count) = 0;
 
 protected:
     ~AnalysisObserver() = default;

@@ -16,6 +16,7 @@
 #include "core/options.h"
 #include "core/profile.h"
 #include "core/source_stack.h"
+#include "core/statement_reads.h"
 #include "core/symbols.h"
 #include "core/value_stack.h"
 #include "i80/target.h"
@@ -47,6 +48,8 @@ public:
     i80::ScannerState scan;
     i80::StatementState st;
     Dependencies deps;
+    // What the statement at hand read that pass 2 may see otherwise.
+    StatementReads reads;
     // Set only by an analysis of the run; null for the programs.
     AnalysisObserver* observer = nullptr;
 

@@ -120,12 +120,8 @@ int EmitW(Assembler& a, int value) {
 }
 
 int EmitOperandWord(Assembler& a, const ValueEntry& operand, int value) {
-    MemoryImage& m = a.mem;
-    if (a.Pass == 0 && operand.forwardName && operand.kind == KUndefined) {
-        if (m.forwardWordCount < MemoryImage::kMostForwardWords)
-            m.forwardWords[m.forwardWordCount] = {operand.forwardName, static_cast<uint16_t>(m.ByteCount)};
-        if (m.forwardWordCount <= MemoryImage::kMostForwardWords) ++m.forwardWordCount;
-    }
+    if (a.Pass == 0 && operand.forwardName && operand.kind == KUndefined)
+        a.reads.PlacedForwardWord(operand.forwardName, static_cast<uint16_t>(a.mem.ByteCount));
     return EmitW(a, value);
 }
 

@@ -28,16 +28,6 @@ struct MemoryImage {
     // Bytes placed in this pass (a correct program places at most 65,536);
     // past the run's bound the pass is cut short.
     uint64_t placed = 0;
-    // Pass 1: the words the statement placed for names not yet defined, as
-    // they were read (where, among its bytes, and which name), so that pass
-    // 2 can put the names' values there instead of assembling it again.
-    struct ForwardWord {
-        const SymbolRecord* name;
-        uint16_t offset;
-    };
-    static constexpr uint32_t kMostForwardWords = 2;
-    ForwardWord forwardWords[kMostForwardWords] = {};
-    uint32_t forwardWordCount = 0;  // more than kMostForwardWords: too many to keep
 };
 
 int Startup(Assembler& a, int filler);
@@ -57,8 +47,8 @@ int EmitB(Assembler& a, int value);
 int Emit(Assembler& a, int opcode);
 int EmitW(Assembler& a, int value);
 // EmitW of an operand's value; in pass 1 a word for a name not yet defined
-// (the operand as read) is noted in forwardWords. For operands whose word
-// is all their bytes depend on.
+// (the operand as read) is noted as a fixup of the statement's bytes
+// (StatementReads). For operands whose word is all their bytes depend on.
 int EmitOperandWord(Assembler& a, const ValueEntry& operand, int value);
 int EmitL(Assembler& a, int32_t value);
 int SetMemSize(Assembler& a, int unused);

@@ -52,7 +52,7 @@ void Pop(Assembler& a) {
 }
 
 int PushLocation(Assembler& a, int) {
-    a.scan.impure = a.scan.unsettled = true;  // the statement's value depends on where it stands
+    a.reads.ReadLocation();
     return Push(a, KNumber, a.mem.LocationCounter & 0xFFFF);
 }
 

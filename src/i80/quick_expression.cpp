@@ -122,17 +122,17 @@ private:
 bool QuickExpression(Assembler& a) {
     ScannerState& s = a.scan;
     const ScannerState::Position saved = s.Save();
-    const bool impure = s.impure, unsettled = s.unsettled;
-    const uint32_t forwardNames = s.forwardNames;
+    const StatementReads reads = a.reads;
+    const size_t uses = a.observer ? a.observer->ReferenceCount() : 0;
     Reader r(a);
     if (r.Next() && r.token() == T_expression && r.Expression() && r.token() == T_newline) {
         Mark(a, 0);
         return true;
     }
     s.Restore(saved);
-    s.impure = impure;
-    s.unsettled = unsettled;
-    s.forwardNames = forwardNames;
+    a.reads = reads;
+    if (a.observer) [[unlikely]]
+        a.observer->ForgetReferences(uses);
     a.vs.Clear();
     return false;
 }

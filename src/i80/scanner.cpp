@@ -7,7 +7,6 @@
 #include "core/assembler.h"
 #include "i80/keywords.h"
 #include "i80/name_hash.h"
-#include "i80/statements.h"
 #include "i80/tokens.h"
 
 namespace velk::i80 {
@@ -279,14 +278,11 @@ int PushText(Assembler& a, const char* text, size_t length) {
     if (a.Pass == 0) {
         bool unknown = kind == velk::Undefined || kind == velk::Macro;
         if (PushValue(a, unknown ? KUndefined : KNumber, unknown ? 0 : value)) return -1;
-        if (kind != velk::Fixed) {
-            s.impure = true;
-            if (kind == velk::Undefined) {
-                a.vs.Top().forwardName = record;
-                ++s.forwardNames;
-            } else {
-                s.unsettled = true;
-            }
+        if (kind == velk::Undefined) {
+            a.vs.Top().forwardName = record;
+            a.reads.ReadForwardName();
+        } else if (kind != velk::Fixed) {
+            a.reads.ReadChangeableName();
         }
         return T_number;
     }
@@ -346,7 +342,6 @@ int ScanOperator(Assembler& a, const char* p) {
             }
             if (ReadLine(a) == 0) {
                 s.input = a.src.LineBuffer;
-                if (s.statementStart && PassKnownLine(a)) return kKnownLine;
                 continue;
             }
             // The input has ended: nothing of the line buffer is read again
@@ -406,7 +401,7 @@ int Scanner(Assembler& a, int raw) {
     const char* p = s.input;
     while (*p == ' ' || *p == '\t') ++p;
     int t;
-    const int cls = s.Feed == 0 ? CharClass[static_cast<unsigned char>(*p)] : static_cast<int>(CIllegal);
+    const int cls = s.Feed == 0 && a.opt.fastPaths.On(FastPath::Short) ? CharClass[static_cast<unsigned char>(*p)] : static_cast<int>(CIllegal);
     if (cls == CIdent || cls == CDigit || cls == COperator || (cls == CLineEnd && *p == '\n')) {
         s.input = p;
         s.token = p;
@@ -418,11 +413,22 @@ int Scanner(Assembler& a, int raw) {
         t = ScanToken(a, raw);
     }
     s.lastToken = t;
-    if (t == T_string) {
-        s.readString = true;
-        if (!s.charMapIdentity) s.impure = s.unsettled = true;
-    }
+    if (t == T_string) a.reads.ReadString(s.charMapIdentity);
     return t;
+}
+
+bool ReadNextLine(Assembler& a) {
+    if (ReadLine(a) != 0) return false;
+    a.scan.input = a.src.LineBuffer;
+    return true;
+}
+
+void LeaveAtLineEnd(Assembler& a) {
+    ScannerState& s = a.scan;
+    s.Feed = 0;
+    s.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
+    s.StateMachine = 1;
+    s.lastToken = T_newline;
 }
 
 unsigned FoldedIdentifierHash(const ScannerState& s) { return HashFolded(s.Identifier, s.IdentifierLength); }

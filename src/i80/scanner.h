@@ -34,23 +34,6 @@ struct ScannerState {
     // one that changes it.
     bool charMapIdentity = true;
     int overflowReported = 0;  // the scanner has reported a full value stack
-    // The statement read something whose value may differ in pass 2: a
-    // symbol not yet fixed, the location counter, a string while the
-    // character map is not the identity (data lists store strings through
-    // it, and pass 2 may meet another map where a block runs in it alone).
-    bool impure = false;
-    // The statement read a string (through the identity map, or it is impure).
-    bool readString = false;
-    // Pass 1, of an impure statement: the names not yet defined that it read
-    // (each pushed as an undefined value), and whether anything else made it
-    // impure. With nothing else, and each of those names placed as a word
-    // of its own (MemoryImage::forwardWords), pass 2 need only put their
-    // values into its bytes.
-    uint32_t forwardNames = 0;
-    bool unsettled = false;
-    // Pass 2 reads the first token of a statement: a line that pass 1 found
-    // complete is passed over whole (kKnownLine).
-    bool statementStart = false;
 
     // Where the scanner stands in the line, to read a part of it again.
     struct Position {
@@ -72,11 +55,17 @@ struct ScannerState {
     }
 };
 
-// The scanner's answer for a line passed over whole.
-inline constexpr int kKnownLine = -100;
-
 // raw = 1: identifiers are returned without a symbol look-up.
 int Scanner(Assembler& a, int raw);
+// The line at hand is used up: the next token comes from the next line.
+inline bool LineUsedUp(const ScannerState& s) { return *s.input == '\0' && s.StateMachine == 0 && s.Feed == 0; }
+// With the line used up: reads the next line, as the next token would, and
+// sets the scanner at its start; false at the end of the input, which the
+// next token then reports.
+bool ReadNextLine(Assembler& a);
+// Sets the scanner as the parse of the whole line leaves it (the line end
+// read).
+void LeaveAtLineEnd(Assembler& a);
 // Whether the next token is the statement's class token, and taking it as
 // Scanner does: the first token of every parse, taken without the call.
 inline bool HasFeed(const ScannerState& s) { return s.Feed != 0; }

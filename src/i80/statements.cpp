@@ -9,6 +9,7 @@
 #include "i80/cpu.h"
 #include "i80/encoders.h"
 #include "i80/keywords.h"
+#include "i80/line_replay.h"
 #include "i80/quick_expression.h"
 #include "i80/tokens.h"
 
@@ -37,34 +38,13 @@ void ResetStatement(Assembler& a) {
     a.st.symType = a.mem.CurrSegment * 16;
     a.st.Label.clear();
     a.sym.specialIfMode = false;
-    a.scan.impure = false;
-    a.scan.readString = false;
-    a.scan.forwardNames = 0;
-    a.scan.unsettled = false;
-    a.mem.forwardWordCount = 0;
+    a.reads.Clear();
     a.st.warns = false;
-    a.st.remembered = StatementState::Remembered::Nothing;
+    a.st.replay.kept = LineReplay::Kept::Nothing;
     a.st.errorsAtStart = a.diag.NumErrors;
 }
 
-uint8_t KnownLength(const Assembler& a) {
-    const size_t n = PlainLineLength(a);
-    return n <= 255 ? static_cast<uint8_t>(n) : 0;
-}
-
 bool IsEquate(const KeywordRow* row) { return row->handler == Equate && row->classToken == T_expression; }
-
-// Pass 1: remembers an equate whose value came from numbers and fixed
-// symbols only (fixed symbols keep their values in pass 2).
-bool RememberEquate(Assembler& a) {
-    StatementState& st = a.st;
-    if (a.scan.impure || !a.src.lineKey || a.vs.DSP != 0 || a.vs.Top().kind != KNumber) return false;
-    st.knownEquateLines.Add(a.src.lineKey);
-    st.knownEquateValues.push_back(a.vs.Top().value);
-    st.knownEquateLength.push_back(0);
-    st.remembered = StatementState::Remembered::Equate;
-    return true;
-}
 
 // Instructions, data lists and reserved space, whose only effect is the
 // bytes they place (set is an instruction only where it places bytes: else
@@ -72,274 +52,6 @@ bool RememberEquate(Assembler& a) {
 bool PlacesBytesOnly(const KeywordRow* row) {
     return row->cyclesZ80 != 0 || row->handler == ByteList || row->handler == WordList || row->handler == DefSpace ||
            row->handler == Set;
-}
-
-// The scanner as the parse of the whole line leaves it.
-void AtLineEnd(Assembler& a) {
-    a.scan.Feed = 0;
-    a.scan.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
-    a.scan.StateMachine = 1;
-    a.scan.lastToken = T_newline;
-}
-
-// The optimisation setting as a known code line keeps it.
-uint8_t Optimisation(const Assembler& a) { return static_cast<uint8_t>(a.opt.NoOpt + 1); }
-
-// Pass 1, an impure statement: how many words of its bytes pass 2 fills in
-// with the values of names not yet defined, when nothing else made it
-// impure and each such name it read stands alone as one of those words;
-// else 0 (pass 2 assembles it again).
-uint32_t ForwardWords(const Assembler& a) {
-    const uint32_t n = a.mem.forwardWordCount;
-    if (a.scan.unsettled || n == 0 || n > MemoryImage::kMostForwardWords || n != a.scan.forwardNames) return 0;
-    return n;
-}
-
-// Pass 1: remembers the bytes of a statement made from numbers and fixed
-// symbols only (or with words for names defined later), where it stands.
-void RememberCode(Assembler& a, Handler handler) {
-    StatementState& st = a.st;
-    const MemoryImage& m = a.mem;
-    if (st.warns || !a.src.lineKey || m.CurrSegment == 2 || m.ByteCount > 0xFFFF) return;
-    const uint32_t words = a.scan.impure ? ForwardWords(a) : 0;
-    if (a.scan.impure && words == 0) return;
-    if (m.ByteCount == 0 && handler == Set) return;
-    if (m.LocationCounter < 0 || m.LocationCounter > 0xFFFF || m.MemSize < 0 || m.MemSize > 0xFFFF) return;
-    st.knownCodeLines.Add(a.src.lineKey);
-    st.knownCode.push_back({static_cast<uint16_t>(m.LocationCounter), static_cast<uint16_t>(m.MemSize),
-                            static_cast<uint16_t>(m.ByteCount),
-                            static_cast<int16_t>(st.Cycles), static_cast<int8_t>(a.vs.Marker),
-                            static_cast<int8_t>(st.ConditionCode), false, Optimisation(a), a.scan.readString,
-                            static_cast<uint8_t>(words), KnownLength(a)});
-    for (uint32_t i = 0; i < words; ++i) st.knownCodeWords.push_back(m.forwardWords[i]);
-    for (int i = 0; i < m.ByteCount; ++i)
-        st.knownCodeBytes.push_back(PlacedByte(m, m.LocationCounter + i));
-    if (m.ByteCount > 0) st.remembered = StatementState::Remembered::Code;
-}
-
-// Pass 1, the statement done: marks what it remembered as final when the
-// line made no report. A constant's equate then needs nothing more of pass
-// 2 (an assignment must run again: later lines of pass 2 read the value it
-// gives at this point); an instruction needs its bytes placed and its label
-// has the same value again.
-void MarkFinal(Assembler& a) {
-    StatementState& st = a.st;
-    if (a.diag.NumErrors != st.errorsAtStart || st.warns || a.mem.Overwrite != 0) return;
-    if (st.remembered == StatementState::Remembered::Constant) {
-        const uint8_t length = KnownLength(a);
-        st.knownEquateLength.back() = length > StatementState::kFinalEquate ? length : StatementState::kFinalEquate;
-    }
-    if (st.remembered == StatementState::Remembered::Code) st.knownCode.back().final = true;
-}
-
-// Pass 2: moves past the next known equate line; its index.
-size_t TakeKnownEquate(StatementState& st) {
-    st.knownEquateLines.Advance();
-    return st.knownEquateNext++;
-}
-
-// Where a known code line's bytes and forward words begin in knownCodeBytes
-// and knownCodeWords.
-struct KnownPlace {
-    size_t byte;
-    size_t word;
-};
-
-// Pass 2: where the next known code line's bytes and words begin.
-KnownPlace NextKnownPlace(const StatementState& st) { return {st.knownCodeByteNext, st.knownCodeWordNext}; }
-
-// Pass 2: moves past the next known code line; `place` receives where its
-// bytes and words begin.
-const StatementState::KnownCode& TakeKnownCode(StatementState& st, KnownPlace& place) {
-    st.knownCodeLines.Advance();
-    const StatementState::KnownCode& k = st.knownCode[st.knownCodeNext++];
-    place = NextKnownPlace(st);
-    st.knownCodeByteNext += k.count;
-    st.knownCodeWordNext += k.forwardWords;
-    return k;
-}
-
-// Pass 2: whether the names a known code line placed as words before they
-// were defined now have values that place as assembling the line would:
-// defined, within 16 bits and below the memory size (else it is assembled
-// again, and reports what it must).
-[[gnu::noinline]] bool ForwardWordsFit(const Assembler& a, const StatementState::KnownCode& k, size_t firstWord) {
-    for (uint32_t i = 0; i < k.forwardWords; ++i) {
-        const SymbolRecord& name = *a.st.knownCodeWords[firstWord + i].name;
-        if (name.kind != velk::Fixed && name.kind != velk::Variable) return false;
-        if (name.value < 0 || name.value > 0xFFFF || (a.mem.MemSize != 0 && name.value >= a.mem.MemSize)) return false;
-    }
-    return true;
-}
-
-// Pass 2: whether a known code line stands where it stood in pass 1, with
-// the same optimisation setting and (for a line with strings) the identity
-// character map again, and its forward words fit; otherwise it is
-// assembled anew.
-inline bool StandsAsBefore(const Assembler& a, const StatementState::KnownCode& k, const KnownPlace& place) {
-    const MemoryImage& m = a.mem;
-    return k.location == m.LocationCounter && k.memSize == m.MemSize && k.optimisation == Optimisation(a) &&
-           (!k.readString || a.scan.charMapIdentity) && m.CurrSegment != 2 &&
-           (k.forwardWords == 0 || ForwardWordsFit(a, k, place.word));
-}
-
-// Pass 2: puts the values of a known code line's forward names into its
-// bytes, placed from the location counter on.
-[[gnu::noinline]] void FillForwardWords(Assembler& a, const StatementState::KnownCode& k, size_t firstWord) {
-    for (uint32_t i = 0; i < k.forwardWords; ++i) {
-        const MemoryImage::ForwardWord& w = a.st.knownCodeWords[firstWord + i];
-        const int at = a.mem.LocationCounter + w.offset;
-        PutByte(a, at, w.name->value & 0xFF);
-        PutByte(a, at + 1, (w.name->value >> 8) & 0xFF);
-    }
-}
-
-// Pass 2: what a known code line's statement leaves behind (for the
-// listing line and the statements after it).
-void LeaveAsStatement(Assembler& a, const StatementState::KnownCode& k) {
-    a.st.Cycles = k.cycles;
-    a.vs.Marker = k.marker;
-    a.st.ConditionCode = k.conditionCode;
-}
-
-// Pass 2: places a known code line's bytes as its statement would.
-void PlaceKnownCode(Assembler& a, const StatementState::KnownCode& k, const KnownPlace& place) {
-    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, a.st.knownCodeBytes[place.byte + i]);
-    if (k.forwardWords != 0) FillForwardWords(a, k, place.word);
-    LeaveAsStatement(a, k);
-}
-
-// Pass 2: places a final known code line's bytes where it stands as it
-// stood in pass 1, and moves the location counter past them: what its
-// statement would do (no bound or overlap can be met there in pass 2, as
-// none was in pass 1).
-void PlaceFinalCode(Assembler& a, const StatementState::KnownCode& k, const KnownPlace& place) {
-    StatementState& st = a.st;
-    MemoryImage& m = a.mem;
-    if (const uint8_t* run = st.knownCodeBytes.Run(place.byte, k.count)) {
-        PutBytes(a, m.LocationCounter, run, k.count);
-    } else {
-        for (uint32_t i = 0; i < k.count; ++i)
-            PutByte(a, m.LocationCounter + static_cast<int32_t>(i), st.knownCodeBytes[place.byte + i]);
-    }
-    if (k.forwardWords != 0) FillForwardWords(a, k, place.word);
-    m.placed += k.count;
-    m.LocationCounter += k.count;
-    if (a.profile.wrap16) m.LocationCounter &= 0xFFFF;
-    LeaveAsStatement(a, k);
-}
-
-// Pass 2: places the bytes pass 1 made for this line where it stood then.
-bool RecallCode(Assembler& a) {
-    StatementState& st = a.st;
-    if (!a.src.lineKey || !st.knownCodeLines.IsNext(a.src.lineKey)) return false;
-    KnownPlace place;
-    const StatementState::KnownCode& k = TakeKnownCode(st, place);
-    if (!StandsAsBefore(a, k, place)) return false;
-    AtLineEnd(a);
-    PlaceKnownCode(a, k, place);
-    return true;
-}
-
-// Pass 2: the value pass 1 found for this equate line, pushed as the parse
-// would push it, with the scanner at the line end as the parse leaves it.
-bool RecallEquate(Assembler& a) {
-    StatementState& st = a.st;
-    if (!a.src.lineKey || !st.knownEquateLines.IsNext(a.src.lineKey)) return false;
-    const size_t next = TakeKnownEquate(st);
-    a.vs.Clear();
-    Push(a, KNumber, st.knownEquateValues[next]);
-    a.vs.Marker = 0;
-    AtLineEnd(a);
-    return true;
-}
-
-}  // namespace
-
-bool PassKnownLine(Assembler& a) {
-    StatementState& st = a.st;
-    const char* key = a.src.lineKey;
-    if (!key || !Active(st) || a.scan.StructBusy) return false;
-    if (st.knownEquateLines.IsNext(key)) {
-        if (st.knownEquateLength[st.knownEquateNext] == 0) return false;
-        // What the equate leaves for the listing line: the value form.
-        st.HasLabel = 1;
-        st.LabelValue = st.knownEquateValues[TakeKnownEquate(st)];
-    } else if (st.knownCodeLines.IsNext(key)) {
-        const StatementState::KnownCode& next = st.knownCode[st.knownCodeNext];
-        if (!next.final || !StandsAsBefore(a, next, NextKnownPlace(st))) return false;
-        KnownPlace place;
-        const StatementState::KnownCode& k = TakeKnownCode(st, place);
-        PlaceKnownCode(a, k, place);
-    } else {
-        return false;
-    }
-    a.scan.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
-    a.scan.StateMachine = 0;
-    return true;
-}
-
-namespace {
-
-// The length of the file line at `line` (line feed included) when it holds
-// nothing but blanks and a comment: a line the reader delivers whole (no
-// end mark, short enough not to be cut) whose statement does nothing. 0 for
-// any other line.
-size_t CommentLineLength(const char* line, const char* end) {
-    const char* p = line;
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    if (p == end || (*p != ';' && *p != '\n')) return 0;
-    const size_t room = static_cast<size_t>(end - p) < kMaxLine ? static_cast<size_t>(end - p) : kMaxLine;
-    const void* lineEnd = std::memchr(p, '\n', room);
-    if (!lineEnd) return 0;
-    const size_t length = static_cast<size_t>(static_cast<const char*>(lineEnd) - line) + 1;
-    if (length >= kMaxLine || std::memchr(line, 0x1A, length)) return 0;
-    return length;
-}
-
-// Whether the file line at `line` may hold nothing but a comment:
-// the quick test before CommentLineLength (the file ends at `end`).
-bool MayBeComment(const char* line, const char* end) {
-    while (line < end && (*line == '\t' || *line == ' ')) ++line;
-    return line < end && (*line == ';' || *line == '\n');
-}
-
-// With no listing or observer: passes over the lines that need nothing but
-// counting, one after another, straight from the file's contents, doing for
-// each what reading and assembling it would do. In both passes these are
-// comment lines and empty lines; in pass 2 (with no debug file either) also
-// the lines pass 1 found complete, whose bytes are placed. Stops at the
-// first line that needs more.
-void PassPlainLines(Assembler& a, bool known, const char* key) {
-    StatementState& st = a.st;
-    MemoryImage& m = a.mem;
-    // Nothing done while passing over lines changes these.
-    if (a.scan.StructBusy || a.opt.Listing > 0) return;
-    FileLinePasser lines(a, a.src, a.opt, m.placed);
-    if (!lines.Start(key)) return;
-    const bool knownHere = known && Active(st);
-    const char* const end = lines.End();
-    for (; key < end; ) {
-        size_t length;
-        if (knownHere && st.knownEquateLines.IsNext(key)) {
-            length = st.knownEquateLength[st.knownEquateNext];
-            if (length <= StatementState::kFinalEquate) return;  // not to be passed over unread
-            if (!lines.Pass(key, length)) return;
-            TakeKnownEquate(st);
-        } else if (knownHere && st.knownCodeLines.IsNext(key)) {
-            const StatementState::KnownCode& next = st.knownCode[st.knownCodeNext];
-            length = next.length;
-            if (!next.final || !StandsAsBefore(a, next, NextKnownPlace(st)) || !lines.Pass(key, length)) return;
-            KnownPlace place;
-            const StatementState::KnownCode& k = TakeKnownCode(st, place);
-            PlaceFinalCode(a, k, place);
-        } else if ((length = MayBeComment(key, end) ? CommentLineLength(key, end) : 0) != 0) {
-            if (!lines.Pass(key, length)) return;
-        } else {
-            return;
-        }
-        key += length;
-    }
 }
 
 enum class Next { Define, Record, End };
@@ -363,7 +75,7 @@ Next SkipLine(Assembler& a) {
 // Pass 1: what the parse and the handler of an earlier statement of the
 // same text did, done again; the handler's result.
 int TakeRegisterLine(Assembler& a, const RegisterLines::Entry& e) {
-    AtLineEnd(a);
+    LeaveAtLineEnd(a);
     a.sym.specialIfMode = false;
     int rc = 0;
     for (uint32_t i = 0; i < e.count; ++i) rc = EmitB(a, e.bytes[i]);
@@ -376,13 +88,13 @@ int TakeRegisterLine(Assembler& a, const RegisterLines::Entry& e) {
 // Pass 1, with no listing or observer: instructions with register operands
 // alone take the results of earlier ones of the same text.
 bool TakesRegisterLines(const Assembler& a) {
-    return a.Pass == 0 && a.opt.Listing <= 0 && !a.observer && a.src.lineKey && a.opt.pass2Reuse;
+    return a.Pass == 0 && a.opt.Listing <= 0 && !a.observer && a.src.lineKey && a.opt.fastPaths.On(FastPath::Registers);
 }
 
 // After the parse: whether the operands on the value stack are registers
 // alone, read from no symbol, number or string.
 bool OperandsAreRegisters(Assembler& a) {
-    if (a.scan.impure) return false;
+    if (!a.reads.Pure()) return false;
     for (int i = 0; i <= a.vs.DSP; ++i)
         if (a.vs.At(i).kind != KRegister) return false;
     return true;
@@ -440,6 +152,17 @@ private:
     uint32_t conditions_;
 };
 
+// Reads a statement's operands: the parse, or for an equate the value pass
+// 1 kept or the quick reader's; false when the parse failed (reported).
+bool ReadOperands(Assembler& a, const KeywordRow* row, bool equate) {
+    const bool replay = a.st.replay.active;
+    if (equate && replay && a.Pass == 1 && RecallEquate(a)) return true;
+    const bool quick = equate && a.opt.fastPaths.On(FastPath::Quick) && QuickExpression(a);
+    if (!quick && row->classToken != 0 && Parser(a) != 0) return false;
+    if (equate && replay && a.Pass == 0) NoteEquate(a, row->value == 0);
+    return true;
+}
+
 Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     StatementState& st = a.st;
     if (!row) {
@@ -467,11 +190,6 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     st.Cycles = a.opt.ExtInstr >= 2 ? row->cyclesZ80 : row->cycles8080;
     const bool equate = IsEquate(row) && !a.scan.StructBusy;
     const bool code = !a.scan.StructBusy && PlacesBytesOnly(row);
-    const bool reuse = a.Pass == 1 && a.opt.pass2Reuse;
-    if (code && reuse && RecallCode(a)) {
-        FinishLine(a);
-        return Next::Define;
-    }
     RegisterLines::Key shape{};
     // Alignment pads to where the line stands: its result is not the text's.
     const bool shaped = code && row->handler != DefSpace && TakesRegisterLines(a) &&
@@ -482,16 +200,12 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         rc = TakeRegisterLine(a, *known);
     } else {
         const RegisterShapeWatch watch(a);
-        if (equate && reuse && RecallEquate(a)) {
-            // parsed in pass 1
-        } else if (row->classToken != 0 && !(equate && QuickExpression(a)) && Parser(a) != 0) {
+        if (!ReadOperands(a, row, equate)) {
             // A failed structure block ends structure mode, so that the
             // following lines are read as ordinary statements again.
             a.scan.StructBusy = 0;
             a.sym.specialIfMode = false;
             return Next::Define;
-        } else if (equate && a.Pass == 0 && RememberEquate(a) && row->value == 0) {
-            st.remembered = StatementState::Remembered::Constant;
         }
         a.sym.specialIfMode = false;
         const bool registersOnly = shaped && OperandsAreRegisters(a);
@@ -503,7 +217,9 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         if (rc != a.mem.Overwrite) Error(a, rc);
     }
     if (a.mem.Overwrite != 0) Error(a, a.mem.Overwrite);
-    else if (rc == 0 && code && a.Pass == 0) RememberCode(a, row->handler);
+    // A set instruction that places nothing assigned a value instead.
+    else if (rc == 0 && code && a.Pass == 0 && st.replay.active && !(a.mem.ByteCount == 0 && row->handler == Set))
+        NoteCode(a);
     // The parse has read the line end: the next token comes from the next
     // line, with no empty statement in between.
     FinishLine(a);
@@ -528,12 +244,13 @@ Next Statement(Assembler& a, int tok) {
         st.LabelHash = a.scan.IdentifierHash;
         // A colon right after the label is taken here, as the scanner
         // would take it.
-        if (*a.scan.input == ':') {
+        const bool colonTaken = *a.scan.input == ':' && a.opt.fastPaths.On(FastPath::Colon);
+        if (colonTaken) {
             a.scan.token = a.scan.input++;
             a.scan.lastToken = Colon;
         }
         int t = Scanner(a, 1);
-        if (t == Colon) t = Scanner(a, 1);
+        if (t == Colon && !colonTaken) t = Scanner(a, 1);
         if (t == T_end_of_input) return Next::End;
         if (IsLineEnd(t)) {
             FinishLine(a);
@@ -591,31 +308,32 @@ void QuickParser(Assembler& a) {
     a.st.InMacroLine = 0;
     a.src.NeedListing = 0;
     a.scan.StateMachine = 0;
-    const bool reuse = a.Pass == 1 && a.opt.pass2Reuse;
-    const bool passLines = !a.observer && a.opt.pass2Reuse;
-    const bool passKnown = reuse && !a.dbg.debugFile;
+    a.st.replay.active = a.opt.fastPaths.On(FastPath::Replay);
+    const bool replay = a.Pass == 1 && a.st.replay.active;
+    const bool passLines = !a.observer && a.opt.fastPaths.On(FastPath::Lines);
+    const bool passKnown = replay && !a.dbg.debugFile;
     for (;;) {
-        if (passLines && *a.scan.input == '\0' && a.scan.StateMachine == 0 && a.scan.Feed == 0) {
+        if (passLines && LineUsedUp(a.scan)) {
             const char* key = NextFileLine(a.src);
-            if (key && (passKnown || MayBeComment(key, FileEnd(a.src)))) PassPlainLines(a, passKnown, key);
+            if (key && (passKnown || MayBeComment(key, FileEnd(a.src)))) PassFileLines(a, passKnown, key);
         }
         ResetStatement(a);
-        a.scan.statementStart = reuse;
-        int tok = Scanner(a, 1);
-        a.scan.statementStart = false;
-        if (a.observer) [[unlikely]] ObserveStart(a.observer, a);
-        a.st.InMacroLine = a.src.FSP >= 0 && a.src.FileStack[a.src.FSP].IsMacro();
-        if (tok == T_end_of_input) break;
-        if (tok == kKnownLine) {
+        if (replay && LineUsedUp(a.scan) && ReadNextLine(a) && ReplayLine(a)) {
+            if (a.observer) [[unlikely]] ObserveStart(a.observer, a);
+            a.st.InMacroLine = 0;
             FinishStatement(a);
             continue;
         }
+        int tok = Scanner(a, 1);
+        if (a.observer) [[unlikely]] ObserveStart(a.observer, a);
+        a.st.InMacroLine = a.src.FSP >= 0 && a.src.FileStack[a.src.FSP].IsMacro();
+        if (tok == T_end_of_input) break;
         Next next = Next::Define;
         if (IsLineEnd(tok)) FinishLine(a);
         else next = Statement(a, tok);
         if (next == Next::End) break;
         if (next == Next::Define) DefineLabel(a);
-        if (a.Pass == 0) MarkFinal(a);
+        if (a.Pass == 0 && a.st.replay.active) NoteStatementDone(a);
         FinishStatement(a);
     }
     a.sym.specialIfMode = false;

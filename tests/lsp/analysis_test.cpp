@@ -62,6 +62,15 @@ TEST(Analysis, StatementsCarryAddressBytesAndCycles) {
     EXPECT_EQ(db.cycles, 0);
 }
 
+// The quick equate reader gives up on a parenthesis and leaves the line to
+// the parser, which reads its names again: each use is still told once.
+TEST(Analysis, AnEquateTheParserReadsAgainReportsEachUseOnce) {
+    const Sources s = InMemory({{"main.asm", "foo\tequ 1\nbar\tequ foo+(1)\nbaz\tequ foo+1\n"}});
+    const Analysis a = Analyse({}, "main.asm", s);
+    ASSERT_EQ(a.exitCode, 0) << a.console;
+    EXPECT_EQ(a.References("foo"), (std::vector<Site>{{"main.asm", 2, 8, 3}, {"main.asm", 3, 8, 3}}));
+}
+
 TEST(Analysis, NamesAreFoundAcrossIncludesAndExpansions) {
     const Sources s = InMemory({{"main.asm",
                                  "\tinclude \"lib/inc.asm\"\n"
