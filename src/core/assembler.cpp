@@ -1,4 +1,5 @@
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -301,7 +302,7 @@ int CloseFiles(Assembler& a, int code) {
 // report itself may fail for want of memory; the exit code stays 4.
 int OutOfMemory(Assembler& a) {
     try {
-        Error(a, 10);
+        Error(a, kNoMemory);
     } catch (const RunExit&) {
     } catch (const std::exception&) {
         a.console.Out("No memory.\n");

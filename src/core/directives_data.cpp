@@ -50,7 +50,7 @@ int64_t AlignPadding(Assembler& a, int32_t n) {
 
 int Align(Assembler& a) {
     int32_t n = 2;
-    if (a.vs.Marker == 1 && !a.vs.Empty()) {
+    if (HandlerMarker(a.vs) == 1 && !a.vs.Empty()) {
         ValueEntry& e = a.vs.Top();
         if (e.kind == KUndefined) return kUndefined;
         if (e.value < 2 || e.value > 65535) return kValueRange;
@@ -127,13 +127,13 @@ int DefSpace(Assembler& a, int arg) { return arg == 0 ? ReserveSpace(a) : Align(
 
 int CharMap(Assembler& a, int) {
     uint8_t* map = a.scan.StringCharMap;
-    if (a.vs.Marker == 0 || a.vs.Empty()) {
+    if (HandlerMarker(a.vs) == 0 || a.vs.Empty()) {
         for (int k = 0; k < 256; ++k) map[k] = static_cast<uint8_t>(k);
         a.scan.charMapIdentity = true;
         return 0;
     }
     a.scan.charMapIdentity = false;
-    if (a.vs.Marker == 2) return MapList(a);
+    if (HandlerMarker(a.vs) == 2) return MapList(a);
     ValueEntry& e = a.vs.Top();
     if (e.kind == KUndefined) return kUndefined;
     if (!InByteRange(e.value)) return kValueRange;

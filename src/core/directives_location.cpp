@@ -46,7 +46,7 @@ int Segment(Assembler& a, int arg) {
 }
 
 int End(Assembler& a, int) {
-    if (a.vs.Marker == 0 || a.vs.Empty()) return 0;
+    if (HandlerMarker(a.vs) == 0 || a.vs.Empty()) return 0;
     a.st.HasLabel = 1;
     ValueEntry& e = a.vs.Top();
     if (e.kind != KUndefined) {
@@ -85,7 +85,7 @@ int Optimize(Assembler& a, int arg) {
 
 int Nop(Assembler& a, int arg) {
     int32_t count = 1;
-    if (a.vs.Marker == 1 && !a.vs.Empty()) {
+    if (HandlerMarker(a.vs) == 1 && !a.vs.Empty()) {
         ValueEntry& e = a.vs.Top();
         if (e.kind == KUndefined) return kUndefined;
         if (e.value < -32768 || e.value > 65535) return kValueRange;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 #include "core/text_case.h"
 
 namespace velk {
@@ -120,12 +121,12 @@ char* PutCodeFields(Assembler& a, char* p) {
 
 int PageCtl(Assembler& a) {
     int32_t n = 99;
-    if (a.vs.Marker == 1 && !a.vs.Empty()) {
+    if (HandlerMarker(a.vs) == 1 && !a.vs.Empty()) {
         const ValueEntry& e = a.vs.Top();
         n = e.value;
         bool known = e.kind != KUndefined;
         Pop(a);
-        if (known && (n < 1 || n > 99)) return 14;
+        if (known && (n < 1 || n > 99)) return kValueRange;
     }
     ListingState& l = a.lst;
     if (l.ListBeenOn && a.opt.Listing > 0 && a.opt.NumLines != 0 && l.LineNumber + n > a.opt.NumLines) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 
 namespace velk {
 
@@ -133,7 +134,7 @@ int EmitL(Assembler& a, int32_t value) {
 
 int SetMemSize(Assembler& a, int /*unused*/) {
     if (a.vs.Empty()) return 1;
-    if (a.vs.Top().kind == KUndefined) return 15;
+    if (a.vs.Top().kind == KUndefined) return kUndefined;
     int32_t v = a.vs.Top().value;
     Pop(a);
     if (v >= 1 && v <= 15) {
@@ -141,10 +142,10 @@ int SetMemSize(Assembler& a, int /*unused*/) {
     } else if (v == 16 || v == 65536) {
         a.mem.MemSize = 0;
     } else if (v == 0 || (v >= 256 && v <= 65535)) {
-        if (a.profile.memsizeRefuses32K && v >= 32768) return 14;
+        if (a.profile.memsizeRefuses32K && v >= 32768) return kValueRange;
         a.mem.MemSize = v;
     } else {
-        return 14;
+        return kValueRange;
     }
     return 0;
 }

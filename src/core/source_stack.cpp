@@ -7,6 +7,7 @@
 #endif
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 #include "core/macros.h"
 #include "core/text_case.h"
 #include "i80/target.h"
@@ -152,7 +153,7 @@ void Progress(Assembler& a, const SourceEntry& e) {
 }
 
 void NestingLimit(Assembler& a) {
-    Error(a, 9);
+    Error(a, kNesting);
     a.src.abandonChain = true;
 }
 
@@ -170,7 +171,7 @@ int PushFile(Assembler& a, const std::string& name) {
             s.contents.erase(name);
             // A pipe or device that delivers more than a source can hold
             // ends the run as memory running out does.
-            Error(a, status == ReadStatus::TooLarge ? 10 : 11);
+            Error(a, status == ReadStatus::TooLarge ? kNoMemory : kNotFound);
             return 1;
         }
         NoteRead(a, name);

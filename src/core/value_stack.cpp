@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 
 namespace velk {
 
@@ -31,7 +32,7 @@ int32_t ShiftRight(const Profile& p, int32_t l, int32_t r) {
 
 int Push(Assembler& a, int kind, int32_t value) {
     ValueStack& vs = a.vs;
-    if (vs.DSP >= kDataStackSize - 1) return 5;
+    if (vs.DSP >= kDataStackSize - 1) return kStackOverflow;
     ValueEntry& e = vs.DataStack[++vs.DSP];
     e.kind = static_cast<uint8_t>(kind);
     e.value = value;
@@ -124,7 +125,7 @@ int MakeNumber(Assembler& a, int) {
     case 4: value = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3); break;
     default:
         Pop(a);
-        return 14;
+        return kValueRange;
     }
     Pop(a);
     return Push(a, KNumber, Wrap(value));
@@ -168,7 +169,7 @@ int Binary(Assembler& a, int op) {
     case 15:
         if (r == 0) {
             vs.DSP -= 2;
-            return 12;
+            return kDivisionByZero;
         }
         if (l == INT32_MIN && r == -1) v = op == 14 ? INT32_MIN : 0;  // the wrapped quotient
         else v = op == 14 ? l / r : l % r;

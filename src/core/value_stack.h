@@ -2,6 +2,7 @@
 // strings, undefined values and operand codes, with the operators on them.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -28,12 +29,24 @@ struct ValueStack {
     int DSP = -1;
     int32_t Marker = 0;
     uint32_t marks = 0;  // Mark actions taken so far: whether a parse set the marker
+#ifndef NDEBUG
+    // The running handler's keyword row says that it reads the marker.
+    bool markerReadable = true;
+#endif
 
     ValueEntry& Top() { return DataStack[DSP]; }
     ValueEntry& At(int i) { return DataStack[i]; }
     bool Empty() const { return DSP < 0; }
     void Clear() { DSP = -1; }
 };
+
+// The operand marker, as a handler reads it: which handlers read it is a
+// column of the keyword table (a kept result of a statement depends on it
+// there), which a debug build checks here.
+inline int32_t HandlerMarker(const ValueStack& vs) {
+    assert(vs.markerReadable && "the keyword row does not say that its handler reads the marker");
+    return vs.Marker;
+}
 
 // All return 0 or an error number.
 int Push(Assembler& a, int kind, int32_t value);

@@ -86,7 +86,7 @@ int Add(Assembler& a, int field) {
 }
 
 int Add16(Assembler& a, int field) {
-    if (a.vs.Marker == 0) return Add(a, field);
+    if (HandlerMarker(a.vs) == 0) return Add(a, field);
     int p = a.vs.DSP, src = 0, dst = 0;
     if (!ReadRegister(a, p, src) || !ReadRegister(a, p, dst)) return kSyntax;
     if (dst != kHL && !IsIndexPair(dst)) return kSyntax;
@@ -143,7 +143,7 @@ int Bit(Assembler& a, int field) {
 }
 
 int Set(Assembler& a, int field) {
-    if (a.vs.Marker == 0) {
+    if (HandlerMarker(a.vs) == 0) {
         if (a.st.Label.empty()) return kLabelMissing;
         return Equate(a, 1);
     }

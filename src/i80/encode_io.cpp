@@ -61,7 +61,7 @@ int PortC(Assembler& a, int base) {
 }  // namespace
 
 int InOut(Assembler& a, int arg) {
-    const int marker = a.vs.Marker;
+    const int marker = HandlerMarker(a.vs);
     if (marker != 0 && !IsZ80(a)) return kSyntax;
     switch (arg + marker) {
     case kInPort: return InPort(a);
@@ -77,7 +77,7 @@ int InOut(Assembler& a, int arg) {
 
 int InOutZ180(Assembler& a, int arg) {
     // Only a port number has an encoding: (c) and in0 (c) are refused.
-    if (!IsZ180(a) || a.vs.Marker != 0) return kSyntax;
+    if (!IsZ180(a) || HandlerMarker(a.vs) != 0) return kSyntax;
     int p = a.vs.DSP, reg = 0;
     const ValueEntry* port = nullptr;
     if (arg == 0) {

@@ -162,10 +162,10 @@ int Restart(Assembler& a, const ValueEntry& e) {
 }  // namespace
 
 int Jump(Assembler& a, int arg) {
-    if (a.vs.Marker == 2) return JumpIndirect(a);
-    if (a.vs.Marker == 1) a.st.ConditionCode = -1;
+    if (HandlerMarker(a.vs) == 2) return JumpIndirect(a);
+    if (HandlerMarker(a.vs) == 1) a.st.ConditionCode = -1;
     // djnz takes no condition: one written is ignored.
-    const int cc = arg == kDjnz ? -1 : a.st.ConditionCode;
+    const int cc = arg == kDjnz ? -1 : HandlerCondition(a.st);
     if (!OptimisationOn(a) && arg != kJp && !IsZ80(a)) return kSyntax;
     const ValueEntry* e = TopValue(a);
     if (e == nullptr) return kSyntax;
@@ -189,7 +189,7 @@ int Call(Assembler& a, int arg) {
     t.operand = e;
     t.defined = e->kind == KNumber;
     t.value = ValueOf(*e);
-    const int cc = a.st.ConditionCode;
+    const int cc = HandlerCondition(a.st);
     if (cc >= 0) return EmitCall(a, 0xC4 + 8 * cc, t);
     const bool restart = t.defined && IsRestart(t.value);
     if (OptimisationOn(a) && a.Pass == 1) {
@@ -208,7 +208,7 @@ int Call(Assembler& a, int arg) {
 }
 
 int Ret(Assembler& a, int opcode) {
-    const int cc = a.st.ConditionCode;
+    const int cc = HandlerCondition(a.st);
     if (cc >= 0) return Emit(a, 0xC0 + 8 * cc);
     a.st.Cycles = 10;
     return Emit(a, opcode);

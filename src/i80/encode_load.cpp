@@ -213,7 +213,7 @@ int Load(Assembler& a, int /*arg*/) {
     if (a.vs.DSP < 0) return kSyntax;
     const ValueEntry& top = a.vs.Top();
     if (!WordOk(top)) return kValueRange;
-    switch (a.vs.Marker) {
+    switch (HandlerMarker(a.vs)) {
     case kLoadA: return LoadRegister(a, true);
     case kLoadAPartner: return LoadPartner(a, true);
     case kLoadAMem: return LoadAMemory(a, 0x3A);
@@ -233,7 +233,7 @@ int Load(Assembler& a, int /*arg*/) {
 }
 
 int Exchange(Assembler& a, int /*arg*/) {
-    switch (a.vs.Marker) {
+    switch (HandlerMarker(a.vs)) {
     case 0: return Emit(a, 0xEB);
     case 1:
         if (!IsZ80(a)) return kSyntax;

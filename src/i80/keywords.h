@@ -20,7 +20,14 @@ struct KeywordRow {
     uint8_t cycles8080;
     Handler handler;
     int32_t value;
+    // What the handler reads that the parse may not set (ReadsMarker,
+    // ReadsCondition): a result kept for statements of the same text is
+    // taken only where these hold the values it was made with.
+    uint8_t reads;
 };
+
+inline constexpr uint8_t ReadsMarker = 1;     // the operand marker (HandlerMarker)
+inline constexpr uint8_t ReadsCondition = 2;  // the condition code (HandlerCondition)
 
 extern const KeywordRow LookupTable[];
 extern const int kNamedRows;  // 119

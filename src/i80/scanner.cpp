@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 #include "i80/keywords.h"
 #include "i80/name_hash.h"
 #include "i80/tokens.h"
@@ -158,7 +159,7 @@ int LineEnd(ScannerState& s, const char* at) {
 // so that the statement fails.
 int StackFull(Assembler& a) {
     a.scan.overflowReported = 1;
-    Error(a, 5);
+    Error(a, kStackOverflow);
     return -1;
 }
 
@@ -255,7 +256,7 @@ int PushText(Assembler& a, const char* text, size_t length) {
     if (keyword) {
         if (s.StructBusy) {
             if (IsStructWord(keyword)) return keyword;
-            Error(a, 7);
+            Error(a, kInvalidMnemonic);
             s.StructBusy = 0;
             return T_newline;
         }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/assembler.h"
+#include "core/error_numbers.h"
 #include "core/directives.h"
 #include "core/macros.h"
 #include "core/memory_image.h"
@@ -100,18 +101,18 @@ bool OperandsAreRegisters(Assembler& a) {
     return true;
 }
 
-// The handlers that read the operand marker, and those that read the
-// condition code: besides the operands, what a parse leaves for its handler.
-// No other handler looks at either (a handler that comes to read one must
-// be named here, or a kept result would ignore a value it depends on).
-bool ReadsMarker(const KeywordRow* row) {
-    const Handler h = row->handler;
-    return h == Load || h == Exchange || h == Add16 || h == Set || h == Jump || h == InOut || h == InOutZ180 ||
-           h == Nop || h == CharMap || h == End || h == DefSpace;
-}
-bool ReadsCondition(const KeywordRow* row) {
-    const Handler h = row->handler;
-    return h == Jump || h == Call || h == Ret;
+// Carries out a row's handler. A debug build lets it read the operand
+// marker and the condition code only where its row says that it does.
+int RunHandler(Assembler& a, const KeywordRow* row) {
+#ifndef NDEBUG
+    a.vs.markerReadable = (row->reads & ReadsMarker) != 0;
+    a.st.conditionReadable = (row->reads & ReadsCondition) != 0;
+    const int rc = row->handler(a, row->value);
+    a.vs.markerReadable = a.st.conditionReadable = true;
+    return rc;
+#else
+    return row->handler(a, row->value);
+#endif
 }
 
 // What a statement found before its parse and its handler, so that its
@@ -131,8 +132,8 @@ public:
         if (m.ByteCount <= 0 || m.ByteCount > static_cast<int32_t>(RegisterLines::kMostBytes)) return;
         if (!Small(marker_) || !Small(condition_) || !Small(a.vs.Marker) || !Small(st.ConditionCode)) return;
         RegisterLines::Entry e{};
-        e.needsMarker = ReadsMarker(row) && a.vs.marks == marks_;
-        e.needsCondition = ReadsCondition(row) && st.conditionsTaken == conditions_;
+        e.needsMarker = (row->reads & ReadsMarker) && a.vs.marks == marks_;
+        e.needsCondition = (row->reads & ReadsCondition) && st.conditionsTaken == conditions_;
         e.setsCondition = st.conditionsTaken != conditions_ || st.ConditionCode != condition_;
         e.markerFound = static_cast<int8_t>(marker_);
         e.conditionFound = static_cast<int8_t>(condition_);
@@ -166,15 +167,15 @@ bool ReadOperands(Assembler& a, const KeywordRow* row, bool equate) {
 Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     StatementState& st = a.st;
     if (!row) {
-        Error(a, 7);
+        Error(a, kInvalidMnemonic);
         return Next::Define;
     }
     if (row->labelRule == 0 && !st.Label.empty()) {
-        Error(a, 6);
+        Error(a, kNoLabelAllowed);
         return Next::Record;
     }
     if (row->labelRule == 2 && st.Label.empty()) {
-        Error(a, 8);
+        Error(a, kLabelMissing);
         return Next::Record;
     }
     a.scan.Feed = row->classToken;
@@ -183,7 +184,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     if (row->cyclesZ80 != 0) {
         st.symType += 5;
         if (a.mem.CurrSegment == 2) {
-            Error(a, 22);
+            Error(a, kBssData);
             return Next::Define;
         }
     }
@@ -209,7 +210,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         }
         a.sym.specialIfMode = false;
         const bool registersOnly = shaped && OperandsAreRegisters(a);
-        rc = row->handler(a, row->value);
+        rc = RunHandler(a, row);
         if (registersOnly && rc == 0) watch.Keep(a, row, shape);
     }
     if (rc != 0) {
@@ -231,12 +232,12 @@ Next Statement(Assembler& a, int tok) {
     StatementState& st = a.st;
     const KeywordRow* row = tok == T_identifier ? FindScannedKeyword(a) : nullptr;
     if (a.scan.LabelColumn && row && Active(st)) {
-        Error(a, 21);
+        Error(a, kOpcodeAsLabel);
         return Next::Record;
     }
     if (!Active(st) && (!row || row->ifMode == 0)) return SkipLine(a);
     if (tok != T_identifier) {
-        Error(a, 3);
+        Error(a, kExpectingLabel);
         return Next::Record;
     }
     if (a.scan.LabelColumn) {
@@ -257,12 +258,12 @@ Next Statement(Assembler& a, int tok) {
             return Next::Define;
         }
         if (t < 0) {
-            Error(a, 2);
+            Error(a, kInvalidFormat);
             return Next::Define;
         }
         if (t == AssignToken) return KeywordStatement(a, AssignmentRow());
         if (t == T_identifier) return KeywordStatement(a, FindScannedKeyword(a));
-        Error(a, 7);
+        Error(a, kInvalidMnemonic);
         return Next::Define;
     }
     // Most programs define no macro: then no statement needs the look-up.
@@ -287,8 +288,8 @@ void DefineLabel(Assembler& a) {
     if (st.HasLabel || st.Label.empty()) return;
     st.LabelValue = a.mem.LocationCounter & 0xFFFF;
     int status = SetIdentifier(a, st.Label, st.LabelHash, st.LabelValue, velk::Fixed, st.symType);
-    if (status == 4) Error(a, 17);
-    else if (status == 18) Error(a, 18);
+    if (status == 4) Error(a, kRedefinition);
+    else if (status == 18) Error(a, kPhase);
 }
 
 // Inlined into the statement loop, as it was before the observer's hook.
@@ -337,7 +338,7 @@ void QuickParser(Assembler& a) {
         FinishStatement(a);
     }
     a.sym.specialIfMode = false;
-    if (a.st.ConditionSP != 0) Error(a, 23);
+    if (a.st.ConditionSP != 0) Error(a, kIfWithoutEndif);
 }
 
 int PushIf(Assembler& a, int) {
@@ -352,7 +353,7 @@ int PushIf(Assembler& a, int) {
         return 0;
     }
     if (Active(st)) {
-        if (st.ConditionSP >= 9) return 5;
+        if (st.ConditionSP >= 9) return kStackOverflow;
         ++st.ConditionSP;
         st.ConditionStack[st.ConditionSP] = {condition ? 1 : 0, CurrentLine2(a)};
         return 0;
@@ -363,14 +364,14 @@ int PushIf(Assembler& a, int) {
 
 int Else(Assembler& a, int) {
     StatementState& st = a.st;
-    if (st.ConditionSP == 0) return 20;
+    if (st.ConditionSP == 0) return kElseWithoutIf;
     if (st.NestedIfs == 0) st.ConditionStack[st.ConditionSP].active ^= 1;
     return 0;
 }
 
 int Endif(Assembler& a, int) {
     StatementState& st = a.st;
-    if (st.ConditionSP == 0) return 20;
+    if (st.ConditionSP == 0) return kElseWithoutIf;
     if (st.NestedIfs != 0) --st.NestedIfs;
     else --st.ConditionSP;
     return 0;

@@ -1,6 +1,7 @@
 // The statement loop and conditional assembly.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,10 @@ struct StatementState {
     int InMacroLine = 0;
     int32_t ConditionCode = -1;
     uint32_t conditionsTaken = 0;  // Condition actions so far: whether a parse set the code
+#ifndef NDEBUG
+    // The running handler's keyword row says that it reads the condition code.
+    bool conditionReadable = true;
+#endif
     ConditionLevel ConditionStack[10];
     int ConditionSP = 0;
     int NestedIfs = 0;
@@ -45,6 +50,13 @@ struct StatementState {
     // is neither kept for pass 2 nor taken as the result of others).
     unsigned errorsAtStart = 0;
 };
+
+// The condition code the parse left, as a handler reads it: which handlers
+// read it is a column of the keyword table, which a debug build checks here.
+inline int32_t HandlerCondition(const StatementState& st) {
+    assert(st.conditionReadable && "the keyword row does not say that its handler reads the condition code");
+    return st.ConditionCode;
+}
 
 void QuickParser(Assembler& a);
 // Parses the operands of one statement; 0 accepted, 1 failed (reported).
