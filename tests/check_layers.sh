@@ -4,9 +4,12 @@
 # programs, the library's layer includes no program, the programs include
 # the library's layer alone (the language server, src/lsp, its own parts
 # besides), and the public header includes nothing of the project. Prints
-# every include that crosses a layer the wrong way.
+# every include that crosses a layer the wrong way. With a compiler given
+# (CXX), every core source is then compiled against a copy of the core and
+# i80/target.h alone, so that the core cannot reach the target otherwise.
 set -euo pipefail
-src="${1:?usage: check_layers.sh SOURCE_ROOT}"
+src="${1:?usage: check_layers.sh SOURCE_ROOT [CXX]}"
+cxx="${2:-}"
 cd "$src"
 bad=0
 # check DIR ALLOWED_PATTERN: every project include in DIR matches the pattern.
@@ -32,4 +35,20 @@ check src/api '^(core/|i80/|api/|velk/velk\.h$)'
 check src/app '^api/'
 check src/lsp '^(api/|lsp/)'
 check include/velk '^$'
+if [ -n "$cxx" ] && [ $bad -eq 0 ]; then
+    alone=$(mktemp -d)
+    trap 'rm -rf "$alone"' EXIT
+    mkdir -p "$alone/core" "$alone/i80"
+    cp src/core/*.h src/core/*.cpp "$alone/core/"
+    cp src/i80/target.h "$alone/i80/"
+    # The Windows file layer compiles against the Windows headers alone.
+    ls "$alone"/core/*.cpp | grep -v '/windows_' |
+        xargs -P "$(nproc)" -I{} sh -c '"$1" -std=c++20 -fsyntax-only -I "$2" -I "$3" "$4" 2>"$4.err" ||
+            { echo "src/core/${4##*/}: does not compile against i80/target.h alone:"; head -5 "$4.err"; }' \
+            sh "$cxx" "$alone" "$PWD/include" {} >"$alone/report"
+    if [ -s "$alone/report" ]; then
+        cat "$alone/report"
+        bad=1
+    fi
+fi
 exit $bad

@@ -218,7 +218,7 @@ public:
         // A macro is defined once its body is read; a structure member on
         // the line being parsed (which may be the next one); everything else
         // on the line that began the statement.
-        const bool member = (r.flags & 0x70) == 0x40 && a.scan.StructBusy;
+        const bool member = (r.flags & 0x70) == 0x40 && a.st.StructBusy;
         if (member) members_.insert(std::string(r.Name()));
         const Position at = member ? Where(a) : start_;
         if (at.entry < 0) return;

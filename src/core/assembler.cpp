@@ -229,8 +229,8 @@ void Run::Pass2() {
     a_.mem.CodeLocation = a_.mem.DataLocation = a_.mem.BSSLocation = 0;
     o.Listing = o.ListPass2;
     if (o.NoOpt == -1) o.NoOpt = 0;
-    a_.st.ConditionSP = 0;
-    a_.st.NestedIfs = 0;
+    a_.cond.ConditionSP = 0;
+    a_.cond.NestedIfs = 0;
     a_.diag.NumErrors = 0;
     a_.src.TotalCount = 0;
     ResetPass();

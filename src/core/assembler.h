@@ -5,6 +5,8 @@
 #include <span>
 
 #include "core/analysis_observer.h"
+#include "core/char_map.h"
+#include "core/conditions.h"
 #include "core/console.h"
 #include "core/debug_info.h"
 #include "core/dependencies.h"
@@ -17,6 +19,7 @@
 #include "core/profile.h"
 #include "core/source_stack.h"
 #include "core/statement_reads.h"
+#include "core/statement_state.h"
 #include "core/symbols.h"
 #include "core/value_stack.h"
 #include "i80/target.h"
@@ -45,8 +48,11 @@ public:
     ListingState lst;
     DebugInfo dbg;
     DirectiveState dir;
-    i80::ScannerState scan;
-    i80::StatementState st;
+    StatementState st;
+    ConditionState cond;
+    CharacterMap chars;
+    // The target's own state (the scanner's and its statements').
+    i80::TargetStatePointer target = i80::NewTargetState();
     Dependencies deps;
     // What the statement at hand read that pass 2 may see otherwise.
     StatementReads reads;

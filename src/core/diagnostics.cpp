@@ -86,7 +86,7 @@ void Warning(Assembler& a, const char* text) {
     const SourceEntry& top = s.FileStack[s.FSP];
     const char* buffer = s.LineBuffer;
     size_t length = std::strlen(buffer);
-    const char* input = a.scan.input;
+    const char* input = i80::ScanPosition(a);
     std::string echo;
     if (input > buffer && input <= buffer + length) {
         // A statement whose line has been read to its end has its position

@@ -17,7 +17,7 @@ bool InWordRange(int32_t v) { return v >= -32768 && v <= 65535; }
 void EmitMappedString(Assembler& a, std::string& text) {
     size_t n = ConvertString(text);
     if (n > text.size()) n = text.size();
-    for (size_t i = 0; i < n; ++i) EmitB(a, a.scan.StringCharMap[static_cast<uint8_t>(text[i])]);
+    for (size_t i = 0; i < n; ++i) EmitB(a, a.chars.StringCharMap[static_cast<uint8_t>(text[i])]);
 }
 
 // Emits `count` zero bytes, stopping at the first overwrite or range status.
@@ -64,7 +64,7 @@ int Align(Assembler& a) {
 // The list form of cmap: a start index, then numbers and strings stored
 // from there on.
 int MapList(Assembler& a) {
-    uint8_t* map = a.scan.StringCharMap;
+    uint8_t* map = a.chars.StringCharMap;
     ValueEntry& first = a.vs.At(0);
     if (first.kind == KUndefined) return kUndefined;
     // Only entries 0..255 exist: a negative start is refused like any other
@@ -126,13 +126,13 @@ int WordList(Assembler& a, int arg) {
 int DefSpace(Assembler& a, int arg) { return arg == 0 ? ReserveSpace(a) : Align(a); }
 
 int CharMap(Assembler& a, int) {
-    uint8_t* map = a.scan.StringCharMap;
+    uint8_t* map = a.chars.StringCharMap;
     if (HandlerMarker(a.vs) == 0 || a.vs.Empty()) {
         for (int k = 0; k < 256; ++k) map[k] = static_cast<uint8_t>(k);
-        a.scan.charMapIdentity = true;
+        a.chars.charMapIdentity = true;
         return 0;
     }
-    a.scan.charMapIdentity = false;
+    a.chars.charMapIdentity = false;
     if (HandlerMarker(a.vs) == 2) return MapList(a);
     ValueEntry& e = a.vs.Top();
     if (e.kind == KUndefined) return kUndefined;

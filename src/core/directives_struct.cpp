@@ -94,7 +94,7 @@ int PadStruct(Assembler& a, int arg) {
 }
 
 int StopStruct(Assembler& a, int) {
-    a.scan.StructBusy = 0;
+    a.st.StructBusy = 0;
     return 0;
 }
 
@@ -102,7 +102,7 @@ int EndStruct(Assembler& a, int) {
     int status = SetIdentifier(a, a.dir.StructName, a.dir.StructOffset, Fixed, kStructFlags);
     a.dir.StructName.clear();
     if (int err = DefinitionStatus(status)) return err;
-    a.scan.StructBusy = 0;
+    a.st.StructBusy = 0;
     return 0;
 }
 

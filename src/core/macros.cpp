@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/assembler.h"
+#include "core/text_case.h"
 #include "core/error_numbers.h"
 #include "i80/target.h"
 
@@ -31,14 +32,14 @@ bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 int ReadNameList(Assembler& a, std::vector<std::string>& names, size_t limit) {
     bool afterName = false;
     for (;;) {
-        int tok = i80::Scanner(a, 1);
-        if (tok == i80::T_newline || tok == i80::T_newline2) return 0;
-        if (tok == i80::T_identifier) {
+        const i80::Word word = i80::ReadWord(a);
+        if (word == i80::Word::LineEnd) return 0;
+        if (word == i80::Word::Name) {
             if (afterName) return kSyntax;
             if (names.size() >= limit) return kNoMemory;
-            names.emplace_back(a.scan.Identifier);
+            names.emplace_back(i80::WordText(a));
             afterName = true;
-        } else if (tok == i80::T_comma && afterName) {
+        } else if (word == i80::Word::Comma && afterName) {
             afterName = false;
         } else {
             return kSyntax;
@@ -54,7 +55,7 @@ struct MacroBuilder {
     std::string body;
 
     bool Same(const char* word, const std::string& name) const {
-        return i80::CompareFunction(a.opt.ignoreCase, word, name.c_str()) == 0;
+        return CompareFunction(a.opt.ignoreCase, word, name.c_str()) == 0;
     }
     int ParamNumber(const char* word) const {
         for (size_t i = 0; i < params.size(); ++i)
@@ -102,14 +103,13 @@ struct MacroBuilder {
                 body += *p++;
                 continue;
             }
-            a.scan.input = p;
-            int tok = i80::Scanner(a, 1);
-            if (tok != i80::T_identifier) {  // a register, condition or operator name
+            i80::ScanFrom(a, p);
+            if (i80::ReadWord(a) != i80::Word::Name) {  // a register, condition or operator name
                 body += *p++;
                 continue;
             }
-            const char* end = a.scan.input;
-            const char* word = a.scan.Identifier;
+            const char* end = i80::ScanPosition(a);
+            const char* word = i80::WordText(a);
             if (firstWord) {
                 firstWord = false;
                 if (Same(word, "endm")) {
@@ -268,7 +268,7 @@ int PushMacro(Assembler& a, const std::string& name, const std::string* body, co
     e.start = s.macroID++;
     e.line = 0;
     e.fileNumber = -1;
-    e.ifLevel = a.st.ConditionSP;
+    e.ifLevel = a.cond.ConditionSP;
     s.FSP = top;
     return 0;
 }

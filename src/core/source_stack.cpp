@@ -117,7 +117,7 @@ void AbandonChain(Assembler& a) {
     if (s.FSP <= 0) return;
     const int32_t level = s.FileStack[1].ifLevel;
     while (s.FSP > 0) PopEntry(a);
-    if (a.st.ConditionSP > level) a.st.ConditionSP = level;
+    if (a.cond.ConditionSP > level) a.cond.ConditionSP = level;
 }
 
 // Ends the pass when it does more work than the run allows: one report on
@@ -134,8 +134,8 @@ int CutPass(Assembler& a, uint64_t limit, const char* what) {
     while (s.FSP >= 0) PopEntry(a);
     s.FileCount = 0;
     s.cutShort = true;
-    a.st.ConditionSP = 0;
-    a.st.NestedIfs = 0;
+    a.cond.ConditionSP = 0;
+    a.cond.NestedIfs = 0;
     return -1;
 }
 
@@ -182,7 +182,7 @@ int PushFile(Assembler& a, const std::string& name) {
     e.name = a.profile.lowerCaseNames ? AsciiLower(name) : name;
     e.data = data;
     if (a.opt.Verbose && !a.opt.Quiet) a.console.Err(Format("\rReading from file \"%s\"\n", e.name.c_str()));
-    e.ifLevel = a.st.ConditionSP;
+    e.ifLevel = a.cond.ConditionSP;
     e.fileNumber = s.FileCount++;
     if (a.Pass == 0 && a.dbg.debugFile) WriteNameRecord(a, e.name);
     return 0;
@@ -191,7 +191,7 @@ int PushFile(Assembler& a, const std::string& name) {
 void PopEntry(Assembler& a) {
     SourceStack& s = a.src;
     SourceEntry& e = s.FileStack[s.FSP];
-    if (e.IsMacro() && a.st.ConditionSP > e.ifLevel) a.st.ConditionSP = e.ifLevel;
+    if (e.IsMacro() && a.cond.ConditionSP > e.ifLevel) a.cond.ConditionSP = e.ifLevel;
     int32_t keepLine = e.line;
     e = SourceEntry{};
     if (s.FSP == 0) e.line = keepLine;  // CurrentLine still names the main file's last line

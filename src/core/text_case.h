@@ -18,4 +18,19 @@ inline std::string AsciiUpper(std::string s) {
     return s;
 }
 
+
+// The comparison of every keyword look-up: exact, or ignoring the case of
+// the letters A-Z (option -i). Both order the lower-case tables alike.
+inline int CompareFunction(bool ignoreCase, const char* a, const char* b) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
+    if (!ignoreCase) {
+        while (*p && *p == *q) ++p, ++q;
+        return *p - *q;
+    }
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
+    while (*p && lower(*p) == lower(*q)) ++p, ++q;
+    return lower(*p) - lower(*q);
+}
+
 }  // namespace velk

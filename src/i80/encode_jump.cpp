@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/assembler.h"
+#include "i80/target_state.h"
 #include "core/diagnostics.h"
 #include "core/memory_image.h"
 #include "core/source_stack.h"
@@ -163,9 +164,9 @@ int Restart(Assembler& a, const ValueEntry& e) {
 
 int Jump(Assembler& a, int arg) {
     if (HandlerMarker(a.vs) == 2) return JumpIndirect(a);
-    if (HandlerMarker(a.vs) == 1) a.st.ConditionCode = -1;
+    if (HandlerMarker(a.vs) == 1) a.target->parse.ConditionCode = -1;
     // djnz takes no condition: one written is ignored.
-    const int cc = arg == kDjnz ? -1 : HandlerCondition(a.st);
+    const int cc = arg == kDjnz ? -1 : HandlerCondition(a.target->parse);
     if (!OptimisationOn(a) && arg != kJp && !IsZ80(a)) return kSyntax;
     const ValueEntry* e = TopValue(a);
     if (e == nullptr) return kSyntax;
@@ -189,7 +190,7 @@ int Call(Assembler& a, int arg) {
     t.operand = e;
     t.defined = e->kind == KNumber;
     t.value = ValueOf(*e);
-    const int cc = HandlerCondition(a.st);
+    const int cc = HandlerCondition(a.target->parse);
     if (cc >= 0) return EmitCall(a, 0xC4 + 8 * cc, t);
     const bool restart = t.defined && IsRestart(t.value);
     if (OptimisationOn(a) && a.Pass == 1) {
@@ -208,7 +209,7 @@ int Call(Assembler& a, int arg) {
 }
 
 int Ret(Assembler& a, int opcode) {
-    const int cc = HandlerCondition(a.st);
+    const int cc = HandlerCondition(a.target->parse);
     if (cc >= 0) return Emit(a, 0xC0 + 8 * cc);
     a.st.Cycles = 10;
     return Emit(a, opcode);

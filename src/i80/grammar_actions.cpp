@@ -1,6 +1,7 @@
 // The LR engine's client for one statement: tokens from the scanner in
 // operand mode, the grammar's actions, and error reports.
 #include "core/assembler.h"
+#include "i80/target_state.h"
 #include "core/lr_engine.h"
 #include "core/macros.h"
 #include "i80/grammar.h"
@@ -22,15 +23,15 @@ constexpr Action kActions[A_Count] = {
 class StatementClient final : public LrClient {
 public:
     explicit StatementClient(Assembler& a) : a_(a) {}
-    int NextToken() override { return HasFeed(a_.scan) ? TakeFeed(a_.scan) : Scanner(a_, 0); }
+    int NextToken() override { return HasFeed(a_.target->scan) ? TakeFeed(a_) : Scanner(a_, 0); }
     int RunAction(int action, int argument) override {
         if (action <= 0 || action >= A_Count) return 0;
         return kActions[action](a_, argument);
     }
     void ReportError(int number) override {
-        if (a_.scan.overflowReported) {
+        if (a_.target->scan.overflowReported) {
             // The scanner has reported the full value stack already.
-            a_.scan.overflowReported = 0;
+            a_.target->scan.overflowReported = 0;
             return;
         }
         Error(a_, number);
@@ -44,7 +45,7 @@ private:
 
 int Parser(Assembler& a) {
     StatementClient client(a);
-    if (a.opt.fastPaths.On(FastPath::Memo)) return LrParseWith(kGrammar, client, a.st.parseMemo);
+    if (a.opt.fastPaths.On(FastPath::Memo)) return LrParseWith(kGrammar, client, a.target->parse.parseMemo);
     return LrParseWith(kGrammar, client);
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/assembler.h"
+#include "i80/target_state.h"
+#include "core/conditions.h"
 #include "core/directives.h"
 #include "core/macros.h"
 #include "core/memory_image.h"
@@ -190,7 +192,7 @@ const KeywordRow* FindKeyword(Assembler& a, const char* word) {
 }
 
 const KeywordRow* FindScannedKeyword(Assembler& a) {
-    const ScannerState& s = a.scan;
+    const ScannerState& s = a.target->scan;
     unsigned hash;
     if (!KeywordHash(s, a.opt.ignoreCase, 7, hash)) return nullptr;
     return FindRow(a, s.Identifier, s.IdentifierLength, hash, PackedIdentifier(s));

@@ -1,6 +1,8 @@
 // The keyword table of mnemonics and directives.
 #pragma once
 
+#include "core/text_case.h"
+
 #include <cstdint>
 
 namespace velk {
@@ -32,19 +34,6 @@ inline constexpr uint8_t ReadsCondition = 2;  // the condition code (HandlerCond
 extern const KeywordRow LookupTable[];
 extern const int kNamedRows;  // 119
 
-// The comparison of every keyword look-up: exact, or ignoring the case of
-// the letters A-Z (option -i). Both order the lower-case tables alike.
-inline int CompareFunction(bool ignoreCase, const char* a, const char* b) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
-    if (!ignoreCase) {
-        while (*p && *p == *q) ++p, ++q;
-        return *p - *q;
-    }
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
-    while (*p && lower(*p) == lower(*q)) ++p, ++q;
-    return lower(*p) - lower(*q);
-}
 // Binary search of the named rows; null when the word is no keyword.
 const KeywordRow* FindKeyword(Assembler& a, const char* word);
 // The row of the identifier the scanner read last, or null.

@@ -3,14 +3,13 @@
 #include <cstring>
 
 #include "core/assembler.h"
+#include "i80/target_state.h"
 #include "core/memory_image.h"
 #include "i80/scanner.h"
 
 namespace velk::i80 {
 
 namespace {
-
-bool Active(const StatementState& st) { return st.ConditionStack[st.ConditionSP].active != 0; }
 
 // The line's length in its file when pass 1 read it whole and it is at most
 // 255 bytes long, else 0.
@@ -54,7 +53,7 @@ const LineReplay::Code& TakeCode(LineReplay& r, CodePlace& place) {
 // must).
 [[gnu::noinline]] bool FixupsFit(const Assembler& a, const LineReplay::Code& k, size_t firstFixup) {
     for (uint32_t i = 0; i < k.fixups; ++i) {
-        const SymbolRecord& name = *a.st.replay.codeFixups[firstFixup + i].name;
+        const SymbolRecord& name = *a.target->parse.replay.codeFixups[firstFixup + i].name;
         if (name.kind != velk::Fixed && name.kind != velk::Variable) return false;
         if (name.value < 0 || name.value > 0xFFFF || (a.mem.MemSize != 0 && name.value >= a.mem.MemSize)) return false;
     }
@@ -67,7 +66,7 @@ const LineReplay::Code& TakeCode(LineReplay& r, CodePlace& place) {
 inline bool StandsAsBefore(const Assembler& a, const LineReplay::Code& k, const CodePlace& place) {
     const MemoryImage& m = a.mem;
     return k.location == m.LocationCounter && k.memSize == m.MemSize && k.optimisation == Optimisation(a) &&
-           (!k.readString || a.scan.charMapIdentity) && m.CurrSegment != 2 &&
+           (!k.readString || a.chars.charMapIdentity) && m.CurrSegment != 2 &&
            (k.fixups == 0 || FixupsFit(a, k, place.fixup));
 }
 
@@ -75,7 +74,7 @@ inline bool StandsAsBefore(const Assembler& a, const LineReplay::Code& k, const 
 // bytes, placed from the location counter on.
 [[gnu::noinline]] void FillFixups(Assembler& a, const LineReplay::Code& k, size_t firstFixup) {
     for (uint32_t i = 0; i < k.fixups; ++i) {
-        const StatementReads::Fixup& f = a.st.replay.codeFixups[firstFixup + i];
+        const StatementReads::Fixup& f = a.target->parse.replay.codeFixups[firstFixup + i];
         const int at = a.mem.LocationCounter + f.offset;
         PutByte(a, at, f.name->value & 0xFF);
         PutByte(a, at + 1, (f.name->value >> 8) & 0xFF);
@@ -87,7 +86,7 @@ inline bool StandsAsBefore(const Assembler& a, const LineReplay::Code& k, const 
 void LeaveAsStatement(Assembler& a, const LineReplay::Code& k) {
     a.st.Cycles = k.cycles;
     a.vs.Marker = k.marker;
-    a.st.ConditionCode = k.conditionCode;
+    a.target->parse.ConditionCode = k.conditionCode;
     if (k.labelled) a.st.LabelValue = a.mem.LocationCounter & 0xFFFF;
 }
 
@@ -101,7 +100,7 @@ void LeaveAsEquate(Assembler& a, int32_t value) {
 // statement loop moves the location counter past them.
 void PlaceCode(Assembler& a, const LineReplay::Code& k, const CodePlace& place) {
     LeaveAsStatement(a, k);
-    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, a.st.replay.codeBytes[place.byte + i]);
+    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, a.target->parse.replay.codeBytes[place.byte + i]);
     if (k.fixups != 0) FillFixups(a, k, place.fixup);
 }
 
@@ -110,7 +109,7 @@ void PlaceCode(Assembler& a, const LineReplay::Code& k, const CodePlace& place) 
 // would do (no bound or overlap can be met there in pass 2, as none was in
 // pass 1).
 void PlaceFinalCode(Assembler& a, const LineReplay::Code& k, const CodePlace& place) {
-    const LineReplay& r = a.st.replay;
+    const LineReplay& r = a.target->parse.replay;
     MemoryImage& m = a.mem;
     LeaveAsStatement(a, k);
     if (const uint8_t* run = r.codeBytes.Run(place.byte, k.count)) {
@@ -144,7 +143,7 @@ size_t CommentLineLength(const char* line, const char* end) {
 }  // namespace
 
 bool NoteEquate(Assembler& a, bool constant) {
-    LineReplay& r = a.st.replay;
+    LineReplay& r = a.target->parse.replay;
     if (!a.reads.Pure() || !a.src.lineKey || a.vs.DSP != 0 || a.vs.Top().kind != KNumber) return false;
     r.equateLines.Add(a.src.lineKey);
     r.equateValues.push_back(a.vs.Top().value);
@@ -155,7 +154,7 @@ bool NoteEquate(Assembler& a, bool constant) {
 
 void NoteCode(Assembler& a) {
     const StatementState& st = a.st;
-    LineReplay& r = a.st.replay;
+    LineReplay& r = a.target->parse.replay;
     const MemoryImage& m = a.mem;
     if (st.warns || !a.src.lineKey || m.CurrSegment == 2 || m.ByteCount > 0xFFFF) return;
     const uint32_t fixups = a.reads.Pure() ? 0 : a.reads.FixupCount();
@@ -164,7 +163,7 @@ void NoteCode(Assembler& a) {
     r.codeLines.Add(a.src.lineKey);
     r.code.push_back({static_cast<uint16_t>(m.LocationCounter), static_cast<uint16_t>(m.MemSize),
                       static_cast<uint16_t>(m.ByteCount), static_cast<int16_t>(st.Cycles),
-                      static_cast<int8_t>(a.vs.Marker), static_cast<int8_t>(st.ConditionCode), false,
+                      static_cast<int8_t>(a.vs.Marker), static_cast<int8_t>(a.target->parse.ConditionCode), false,
                       Optimisation(a), a.reads.ReadAString(), static_cast<uint8_t>(fixups), !st.Label.empty(),
                       KeptLength(a)});
     for (uint32_t i = 0; i < fixups; ++i) r.codeFixups.push_back(a.reads.FixupAt(i));
@@ -178,7 +177,7 @@ void NoteCode(Assembler& a) {
 // value again.
 void NoteStatementDone(Assembler& a) {
     const StatementState& st = a.st;
-    LineReplay& r = a.st.replay;
+    LineReplay& r = a.target->parse.replay;
     const LineReplay::Kept kept = r.kept;
     r.kept = LineReplay::Kept::Nothing;
     if (a.diag.NumErrors != st.errorsAtStart || st.warns || a.mem.Overwrite != 0) return;
@@ -191,9 +190,9 @@ void NoteStatementDone(Assembler& a) {
 
 bool ReplayLine(Assembler& a) {
     StatementState& st = a.st;
-    LineReplay& r = st.replay;
+    LineReplay& r = a.target->parse.replay;
     const char* key = a.src.lineKey;
-    if (!key || !Active(st) || a.scan.StructBusy) return false;
+    if (!key || !a.cond.Active() || a.st.StructBusy) return false;
     if (r.equateLines.IsNext(key)) {
         // An equate that is not final is taken by RecallEquate.
         if (r.equateLength[r.equateNext] == 0) return false;
@@ -208,13 +207,13 @@ bool ReplayLine(Assembler& a) {
     } else {
         return false;
     }
-    a.scan.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
-    a.scan.StateMachine = 0;
+    a.target->scan.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
+    a.target->scan.StateMachine = 0;
     return true;
 }
 
 bool RecallEquate(Assembler& a) {
-    LineReplay& r = a.st.replay;
+    LineReplay& r = a.target->parse.replay;
     if (!a.src.lineKey || !r.equateLines.IsNext(a.src.lineKey)) return false;
     const size_t next = TakeEquate(r);
     a.vs.Clear();
@@ -231,12 +230,12 @@ bool MayBeComment(const char* line, const char* end) {
 
 void PassFileLines(Assembler& a, bool known, const char* key) {
     StatementState& st = a.st;
-    LineReplay& r = st.replay;
+    LineReplay& r = a.target->parse.replay;
     // Nothing done while passing over lines changes these.
-    if (a.scan.StructBusy || a.opt.Listing > 0) return;
+    if (a.st.StructBusy || a.opt.Listing > 0) return;
     FileLinePasser lines(a, a.src, a.opt, a.mem.placed);
     if (!lines.Start(key)) return;
-    const bool knownHere = known && Active(st);
+    const bool knownHere = known && a.cond.Active();
     const char* const end = lines.End();
     while (key < end) {
         size_t length;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/assembler.h"
+#include "i80/target_state.h"
 #include "core/value_stack.h"
 
 namespace velk::i80 {
@@ -76,8 +77,8 @@ int SetIndex(Assembler& a, int form) {
 }
 
 int Condition(Assembler& a, int code) {
-    a.st.ConditionCode = code;
-    ++a.st.conditionsTaken;
+    a.target->parse.ConditionCode = code;
+    ++a.target->parse.conditionsTaken;
     return 0;
 }
 

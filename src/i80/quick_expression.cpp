@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/assembler.h"
+#include "i80/target_state.h"
 #include "i80/scanner.h"
 #include "i80/tokens.h"
 
@@ -66,7 +67,7 @@ public:
         // Each token pushes at most one value: stop well before the value
         // stack could be full, whose report belongs to the parser.
         if (a_.vs.DSP + 2 >= kDataStackSize) return false;
-        token_ = HasFeed(a_.scan) ? TakeFeed(a_.scan) : Scanner(a_, 0);
+        token_ = HasFeed(a_.target->scan) ? TakeFeed(a_) : Scanner(a_, 0);
         return true;
     }
 
@@ -120,7 +121,7 @@ private:
 }  // namespace
 
 bool QuickExpression(Assembler& a) {
-    ScannerState& s = a.scan;
+    ScannerState& s = a.target->scan;
     const ScannerState::Position saved = s.Save();
     const StatementReads reads = a.reads;
     const size_t uses = a.observer ? a.observer->ReferenceCount() : 0;

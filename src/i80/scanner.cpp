@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/assembler.h"
+#include "i80/target_state.h"
 #include "core/error_numbers.h"
 #include "i80/keywords.h"
 #include "i80/name_hash.h"
@@ -137,7 +138,7 @@ constexpr auto kKeywordSlots = MakeNameSlots<256>(LastKeyword - FirstKeyword + 1
 // The token of the latest identifier as a register, condition or other
 // operand keyword, or 0. No such keyword is longer than six characters.
 int FindScannerKeyword(const Assembler& a) {
-    const ScannerState& s = a.scan;
+    const ScannerState& s = a.target->scan;
     unsigned hash;
     if (!KeywordHash(s, a.opt.ignoreCase, 6, hash)) return 0;
     // A word with upper-case letters (under -i) is compared ignoring case;
@@ -149,16 +150,17 @@ int FindScannerKeyword(const Assembler& a) {
     return i < 0 ? 0 : FirstKeyword + i;
 }
 
-int LineEnd(ScannerState& s, const char* at) {
+int LineEnd(Assembler& a, const char* at) {
+    ScannerState& s = a.target->scan;
     s.input = at;
     s.StateMachine = 1;
-    return s.StructBusy ? T_newline2 : T_newline;
+    return a.st.StructBusy ? T_newline2 : T_newline;
 }
 
 // A full value stack is reported at once and the token becomes invalid,
 // so that the statement fails.
 int StackFull(Assembler& a) {
-    a.scan.overflowReported = 1;
+    a.target->scan.overflowReported = 1;
     Error(a, kStackOverflow);
     return -1;
 }
@@ -177,7 +179,7 @@ int PushText(Assembler& a, const char* text, size_t length) {
         value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(d);
         ++p;
     }
-    a.scan.input = p;
+    a.target->scan.input = p;
     if (PushValue(a, KNumber, static_cast<int32_t>(value))) return -1;
     return T_number;
 }
@@ -187,7 +189,7 @@ int PushText(Assembler& a, const char* text, size_t length) {
     while (*p >= '0' && *p <= '9') value = value * 10 + static_cast<uint32_t>(*p++ - '0');
     if (*p == 'x' || *p == 'b') {
         if (value != 0) {
-            a.scan.input = p;
+            a.target->scan.input = p;
             return -1;
         }
         int radix = *p == 'x' ? 16 : 2;
@@ -196,19 +198,19 @@ int PushText(Assembler& a, const char* text, size_t length) {
     }
     if (*p == '#') {
         if (value < 2 || value > 36) {
-            a.scan.input = p;
+            a.target->scan.input = p;
             return -1;
         }
         ++p;
         return RadixRun(a, p, static_cast<int>(value));
     }
-    a.scan.input = p;
+    a.target->scan.input = p;
     if (PushValue(a, KNumber, static_cast<int32_t>(value))) return -1;
     return T_number;
 }
 
 [[gnu::noinline]] int ScanString(Assembler& a, const char* p) {
-    ScannerState& s = a.scan;
+    ScannerState& s = a.target->scan;
     const char quote = *p++;
     size_t n = 0;
     while (*p != quote) {
@@ -226,7 +228,7 @@ int PushText(Assembler& a, const char* text, size_t length) {
 }
 
 [[gnu::noinline]] int ScanIdentifier(Assembler& a, const char* p, int raw) {
-    ScannerState& s = a.scan;
+    ScannerState& s = a.target->scan;
     const char* start = p;
     size_t n = 0;
     unsigned hash = kHashSeed, seen = 0;
@@ -254,10 +256,10 @@ int PushText(Assembler& a, const char* text, size_t length) {
     }
     const int keyword = FindScannerKeyword(a);
     if (keyword) {
-        if (s.StructBusy) {
+        if (a.st.StructBusy) {
             if (IsStructWord(keyword)) return keyword;
             Error(a, kInvalidMnemonic);
-            s.StructBusy = 0;
+            a.st.StructBusy = 0;
             return T_newline;
         }
         if (IsStructWord(keyword)) return T_identifier;
@@ -268,7 +270,7 @@ int PushText(Assembler& a, const char* text, size_t length) {
         return keyword;
     }
     if (raw || s.LabelColumn) return T_identifier;
-    if (s.StructBusy) {
+    if (a.st.StructBusy) {
         if (PushText(a, s.Identifier, n)) return -1;
         return T_identifier;
     }
@@ -300,10 +302,10 @@ int PushText(Assembler& a, const char* text, size_t length) {
 }
 
 int ScanOperator(Assembler& a, const char* p) {
-    ScannerState& s = a.scan;
+    ScannerState& s = a.target->scan;
     const char c = *p++;
-    if (c == ';') return LineEnd(s, s.input + std::strlen(s.input));
-    if (c == '*' && p - 1 == a.src.LineBuffer) return LineEnd(s, s.input + std::strlen(s.input));
+    if (c == ';') return LineEnd(a, s.input + std::strlen(s.input));
+    if (c == '*' && p - 1 == a.src.LineBuffer) return LineEnd(a, s.input + std::strlen(s.input));
     if (c == '%') {
         int last = s.lastToken;
         if (last == T_number || last == T_string || last == T_identifier || last == T_dollar || last == T_rparen) {
@@ -333,13 +335,13 @@ int ScanOperator(Assembler& a, const char* p) {
 // Every token: the class token, the line end, the next line read, each
 // kind of token at the input.
 [[gnu::noinline]] int ScanToken(Assembler& a, int raw) {
-    ScannerState& s = a.scan;
-    if (s.Feed != 0) return TakeFeed(s);
+    ScannerState& s = a.target->scan;
+    if (s.Feed != 0) return TakeFeed(a);
     for (;;) {
         if (*s.input == '\0') {
             if (s.StateMachine == 1) {
                 s.StateMachine = 0;
-                return s.StructBusy ? T_newline2 : T_newline;
+                return a.st.StructBusy ? T_newline2 : T_newline;
             }
             if (ReadLine(a) == 0) {
                 s.input = a.src.LineBuffer;
@@ -351,7 +353,7 @@ int ScanOperator(Assembler& a, const char* p) {
             s.input = kEmpty;
             if (s.StateMachine == -1) return T_end_of_input;
             s.StateMachine = -1;
-            return s.StructBusy ? T_newline2 : T_newline;
+            return a.st.StructBusy ? T_newline2 : T_newline;
         }
         const char* p = s.input;
         while (*p == ' ' || *p == '\t') ++p;
@@ -361,7 +363,7 @@ int ScanOperator(Assembler& a, const char* p) {
         case CBlank:  // not reached: blanks were skipped
         case CLineEnd:
             if (*p == '\0') continue;
-            return LineEnd(s, p + 1);
+            return LineEnd(a, p + 1);
         case CDigit:
             return ScanNumber(a, p);
         case CHexPrefix:
@@ -396,7 +398,7 @@ int ScanOperator(Assembler& a, const char* p) {
 }  // namespace
 
 int Scanner(Assembler& a, int raw) {
-    ScannerState& s = a.scan;
+    ScannerState& s = a.target->scan;
     // Names, numbers, operators and the line end, most tokens, are taken
     // here: this path keeps nothing across its calls.
     const char* p = s.input;
@@ -409,23 +411,49 @@ int Scanner(Assembler& a, int raw) {
         if (cls == CIdent) t = ScanIdentifier(a, p, raw);
         else if (cls == CDigit) t = ScanNumber(a, p);
         else if (cls == COperator) t = ScanOperator(a, p);
-        else t = LineEnd(s, p + 1);
+        else t = LineEnd(a, p + 1);
     } else {
         t = ScanToken(a, raw);
     }
     s.lastToken = t;
-    if (t == T_string) a.reads.ReadString(s.charMapIdentity);
+    if (t == T_string) a.reads.ReadString(a.chars.charMapIdentity);
+    return t;
+}
+
+Word ReadWord(Assembler& a) {
+    switch (Scanner(a, 1)) {
+    case T_identifier: return Word::Name;
+    case T_comma: return Word::Comma;
+    case T_newline:
+    case T_newline2: return Word::LineEnd;
+    default: return Word::Other;
+    }
+}
+
+const char* WordText(const Assembler& a) { return a.target->scan.Identifier; }
+const char* ScanPosition(const Assembler& a) { return a.target->scan.input; }
+void ScanFrom(Assembler& a, const char* position) { a.target->scan.input = position; }
+
+int TakeFeed(Assembler& a) {
+    ScannerState& s = a.target->scan;
+    const int t = s.Feed;
+    s.Feed = 0;
+    if (t == T_struct_class) a.st.StructBusy = 1;
+    s.lastToken = t;
     return t;
 }
 
 bool ReadNextLine(Assembler& a) {
-    if (ReadLine(a) != 0) return false;
-    a.scan.input = a.src.LineBuffer;
-    return true;
+    // At the end of the input nothing of the line buffer is read again (a
+    // read that met the end mark may have left bytes behind the line it
+    // terminated there); the next token reads on and reports the end.
+    const bool read = ReadLine(a) == 0;
+    a.target->scan.input = read ? a.src.LineBuffer : kEmpty;
+    return read;
 }
 
 void LeaveAtLineEnd(Assembler& a) {
-    ScannerState& s = a.scan;
+    ScannerState& s = a.target->scan;
     s.Feed = 0;
     s.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
     s.StateMachine = 1;
@@ -435,8 +463,8 @@ void LeaveAtLineEnd(Assembler& a) {
 unsigned FoldedIdentifierHash(const ScannerState& s) { return HashFolded(s.Identifier, s.IdentifierLength); }
 
 void DiscardLine(Assembler& a) {
-    a.scan.input = kEmpty;
-    a.scan.StateMachine = 0;
+    a.target->scan.input = kEmpty;
+    a.target->scan.StateMachine = 0;
 }
 
 }  // namespace velk::i80

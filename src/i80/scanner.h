@@ -27,12 +27,6 @@ struct ScannerState {
     int Feed = 0;
     int StateMachine = 0;
     int LabelColumn = 0;
-    int StructBusy = 0;
-    uint8_t StringCharMap[256] = {};
-    // StringCharMap maps every character to itself: set by a character map
-    // directive that restores it (and at the start of each pass), cleared by
-    // one that changes it.
-    bool charMapIdentity = true;
     int overflowReported = 0;  // the scanner has reported a full value stack
 
     // Where the scanner stands in the line, to read a part of it again.
@@ -69,13 +63,7 @@ void LeaveAtLineEnd(Assembler& a);
 // Whether the next token is the statement's class token, and taking it as
 // Scanner does: the first token of every parse, taken without the call.
 inline bool HasFeed(const ScannerState& s) { return s.Feed != 0; }
-inline int TakeFeed(ScannerState& s) {
-    const int t = s.Feed;
-    s.Feed = 0;
-    if (t == T_struct_class) s.StructBusy = 1;
-    s.lastToken = t;
-    return t;
-}
+int TakeFeed(Assembler& a);
 // The latest identifier, at most seven bytes long, as a PackedWord: one
 // load from the identifier buffer (which holds more), the rest cut off.
 inline uint64_t PackedIdentifier(const ScannerState& s) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/assembler.h"
+#include "i80/target_state.h"
 #include "core/error_numbers.h"
 #include "core/directives.h"
 #include "core/macros.h"
@@ -20,19 +21,17 @@ namespace {
 
 bool IsLineEnd(int t) { return t == T_newline || t == T_newline2; }
 
-bool Active(const StatementState& st) { return st.ConditionStack[st.ConditionSP].active != 0; }
-
 // The line end has been seen once: the next scanner call reads a new line
 // instead of repeating it.
 void FinishLine(Assembler& a) {
-    if (a.scan.StateMachine == 1) a.scan.StateMachine = 0;
+    if (a.target->scan.StateMachine == 1) a.target->scan.StateMachine = 0;
 }
 
 void ResetStatement(Assembler& a) {
     a.vs.Clear();
     a.mem.Overwrite = 0;
-    a.scan.Feed = 0;
-    a.scan.overflowReported = 0;
+    a.target->scan.Feed = 0;
+    a.target->scan.overflowReported = 0;
     a.st.HasLabel = 0;
     a.mem.ByteCount = 0;
     a.st.Cycles = 0;
@@ -41,7 +40,7 @@ void ResetStatement(Assembler& a) {
     a.sym.specialIfMode = false;
     a.reads.Clear();
     a.st.warns = false;
-    a.st.replay.kept = LineReplay::Kept::Nothing;
+    a.target->parse.replay.kept = LineReplay::Kept::Nothing;
     a.st.errorsAtStart = a.diag.NumErrors;
 }
 
@@ -82,7 +81,7 @@ int TakeRegisterLine(Assembler& a, const RegisterLines::Entry& e) {
     for (uint32_t i = 0; i < e.count; ++i) rc = EmitB(a, e.bytes[i]);
     a.st.Cycles = e.cycles;
     a.vs.Marker = e.markerLeft;
-    if (e.setsCondition) a.st.ConditionCode = e.conditionLeft;
+    if (e.setsCondition) a.target->parse.ConditionCode = e.conditionLeft;
     return rc;
 }
 
@@ -106,9 +105,9 @@ bool OperandsAreRegisters(Assembler& a) {
 int RunHandler(Assembler& a, const KeywordRow* row) {
 #ifndef NDEBUG
     a.vs.markerReadable = (row->reads & ReadsMarker) != 0;
-    a.st.conditionReadable = (row->reads & ReadsCondition) != 0;
+    a.target->parse.conditionReadable = (row->reads & ReadsCondition) != 0;
     const int rc = row->handler(a, row->value);
-    a.vs.markerReadable = a.st.conditionReadable = true;
+    a.vs.markerReadable = a.target->parse.conditionReadable = true;
     return rc;
 #else
     return row->handler(a, row->value);
@@ -120,8 +119,8 @@ int RunHandler(Assembler& a, const KeywordRow* row) {
 class RegisterShapeWatch {
 public:
     explicit RegisterShapeWatch(const Assembler& a)
-        : marker_(a.vs.Marker), condition_(a.st.ConditionCode), marks_(a.vs.marks),
-          conditions_(a.st.conditionsTaken) {}
+        : marker_(a.vs.Marker), condition_(a.target->parse.ConditionCode), marks_(a.vs.marks),
+          conditions_(a.target->parse.conditionsTaken) {}
     // The handler is done, with result 0: keeps its bytes and what it left,
     // when the statement made no report, placed its bytes in the image (not
     // in the uninitialised segment) and its values fit an entry.
@@ -130,19 +129,19 @@ public:
         const MemoryImage& m = a.mem;
         if (a.diag.NumErrors != st.errorsAtStart || st.warns || m.Overwrite != 0 || m.CurrSegment == 2) return;
         if (m.ByteCount <= 0 || m.ByteCount > static_cast<int32_t>(RegisterLines::kMostBytes)) return;
-        if (!Small(marker_) || !Small(condition_) || !Small(a.vs.Marker) || !Small(st.ConditionCode)) return;
+        if (!Small(marker_) || !Small(condition_) || !Small(a.vs.Marker) || !Small(a.target->parse.ConditionCode)) return;
         RegisterLines::Entry e{};
         e.needsMarker = (row->reads & ReadsMarker) && a.vs.marks == marks_;
-        e.needsCondition = (row->reads & ReadsCondition) && st.conditionsTaken == conditions_;
-        e.setsCondition = st.conditionsTaken != conditions_ || st.ConditionCode != condition_;
+        e.needsCondition = (row->reads & ReadsCondition) && a.target->parse.conditionsTaken == conditions_;
+        e.setsCondition = a.target->parse.conditionsTaken != conditions_ || a.target->parse.ConditionCode != condition_;
         e.markerFound = static_cast<int8_t>(marker_);
         e.conditionFound = static_cast<int8_t>(condition_);
         e.markerLeft = static_cast<int8_t>(a.vs.Marker);
-        e.conditionLeft = static_cast<int8_t>(st.ConditionCode);
+        e.conditionLeft = static_cast<int8_t>(a.target->parse.ConditionCode);
         e.cycles = static_cast<int16_t>(st.Cycles);
         e.count = static_cast<uint8_t>(m.ByteCount);
         for (int i = 0; i < m.ByteCount; ++i) e.bytes[i] = PlacedByte(m, m.LocationCounter + i);
-        st.registerLines.Add(key, e);
+        a.target->parse.registerLines.Add(key, e);
     }
 
 private:
@@ -156,7 +155,7 @@ private:
 // Reads a statement's operands: the parse, or for an equate the value pass
 // 1 kept or the quick reader's; false when the parse failed (reported).
 bool ReadOperands(Assembler& a, const KeywordRow* row, bool equate) {
-    const bool replay = a.st.replay.active;
+    const bool replay = a.target->parse.replay.active;
     if (equate && replay && a.Pass == 1 && RecallEquate(a)) return true;
     const bool quick = equate && a.opt.fastPaths.On(FastPath::Quick) && QuickExpression(a);
     if (!quick && row->classToken != 0 && Parser(a) != 0) return false;
@@ -178,9 +177,9 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         Error(a, kLabelMissing);
         return Next::Record;
     }
-    a.scan.Feed = row->classToken;
+    a.target->scan.Feed = row->classToken;
     a.sym.specialIfMode = row->ifMode != 0;
-    if (row->classToken == T_struct_class) a.scan.StructBusy = 1;
+    if (row->classToken == T_struct_class) a.st.StructBusy = 1;
     if (row->cyclesZ80 != 0) {
         st.symType += 5;
         if (a.mem.CurrSegment == 2) {
@@ -189,13 +188,13 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         }
     }
     st.Cycles = a.opt.ExtInstr >= 2 ? row->cyclesZ80 : row->cycles8080;
-    const bool equate = IsEquate(row) && !a.scan.StructBusy;
-    const bool code = !a.scan.StructBusy && PlacesBytesOnly(row);
+    const bool equate = IsEquate(row) && !a.st.StructBusy;
+    const bool code = !a.st.StructBusy && PlacesBytesOnly(row);
     RegisterLines::Key shape{};
     // Alignment pads to where the line stands: its result is not the text's.
     const bool shaped = code && row->handler != DefSpace && TakesRegisterLines(a) &&
-                        RegisterLines::KeyOf(row, a.scan.input, a.opt.ExtInstr, a.opt.NoOpt, shape);
-    const RegisterLines::Entry* known = shaped ? st.registerLines.Find(shape, a.vs.Marker, st.ConditionCode) : nullptr;
+                        RegisterLines::KeyOf(row, a.target->scan.input, a.opt.ExtInstr, a.opt.NoOpt, shape);
+    const RegisterLines::Entry* known = shaped ? a.target->parse.registerLines.Find(shape, a.vs.Marker, a.target->parse.ConditionCode) : nullptr;
     int rc;
     if (known) {
         rc = TakeRegisterLine(a, *known);
@@ -204,7 +203,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         if (!ReadOperands(a, row, equate)) {
             // A failed structure block ends structure mode, so that the
             // following lines are read as ordinary statements again.
-            a.scan.StructBusy = 0;
+            a.st.StructBusy = 0;
             a.sym.specialIfMode = false;
             return Next::Define;
         }
@@ -219,7 +218,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     }
     if (a.mem.Overwrite != 0) Error(a, a.mem.Overwrite);
     // A set instruction that places nothing assigned a value instead.
-    else if (rc == 0 && code && a.Pass == 0 && st.replay.active && !(a.mem.ByteCount == 0 && row->handler == Set))
+    else if (rc == 0 && code && a.Pass == 0 && a.target->parse.replay.active && !(a.mem.ByteCount == 0 && row->handler == Set))
         NoteCode(a);
     // The parse has read the line end: the next token comes from the next
     // line, with no empty statement in between.
@@ -231,24 +230,24 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
 Next Statement(Assembler& a, int tok) {
     StatementState& st = a.st;
     const KeywordRow* row = tok == T_identifier ? FindScannedKeyword(a) : nullptr;
-    if (a.scan.LabelColumn && row && Active(st)) {
+    if (a.target->scan.LabelColumn && row && a.cond.Active()) {
         Error(a, kOpcodeAsLabel);
         return Next::Record;
     }
-    if (!Active(st) && (!row || row->ifMode == 0)) return SkipLine(a);
+    if (!a.cond.Active() && (!row || row->ifMode == 0)) return SkipLine(a);
     if (tok != T_identifier) {
         Error(a, kExpectingLabel);
         return Next::Record;
     }
-    if (a.scan.LabelColumn) {
-        st.Label.assign(a.scan.Identifier, a.scan.IdentifierLength);
-        st.LabelHash = a.scan.IdentifierHash;
+    if (a.target->scan.LabelColumn) {
+        st.Label.assign(a.target->scan.Identifier, a.target->scan.IdentifierLength);
+        st.LabelHash = a.target->scan.IdentifierHash;
         // A colon right after the label is taken here, as the scanner
         // would take it.
-        const bool colonTaken = *a.scan.input == ':' && a.opt.fastPaths.On(FastPath::Colon);
+        const bool colonTaken = *a.target->scan.input == ':' && a.opt.fastPaths.On(FastPath::Colon);
         if (colonTaken) {
-            a.scan.token = a.scan.input++;
-            a.scan.lastToken = Colon;
+            a.target->scan.token = a.target->scan.input++;
+            a.target->scan.lastToken = Colon;
         }
         int t = Scanner(a, 1);
         if (t == Colon && !colonTaken) t = Scanner(a, 1);
@@ -269,13 +268,13 @@ Next Statement(Assembler& a, int tok) {
     // Most programs define no macro: then no statement needs the look-up.
     SymbolRecord* macro =
         a.sym.HasMacros()
-            ? a.sym.Find(std::string_view(a.scan.Identifier, a.scan.IdentifierLength), a.scan.IdentifierHash)
+            ? a.sym.Find(std::string_view(a.target->scan.Identifier, a.target->scan.IdentifierLength), a.target->scan.IdentifierHash)
             : nullptr;
     if (macro && macro->kind == velk::Macro) {
         if (a.observer) [[unlikely]]
-            ObserveUse(a.observer, a, std::string_view(a.scan.token, a.scan.IdentifierLength));
+            ObserveUse(a.observer, a, std::string_view(a.target->scan.token, a.target->scan.IdentifierLength));
         std::string name(macro->Name());
-        std::string args = CollectArguments(a.scan.input);
+        std::string args = CollectArguments(a.target->scan.input);
         DiscardLine(a);
         PushMacro(a, name, &a.sym.MacroText(*macro), args);
         return Next::Define;
@@ -308,18 +307,18 @@ void DefineLabel(Assembler& a) {
 void QuickParser(Assembler& a) {
     a.st.InMacroLine = 0;
     a.src.NeedListing = 0;
-    a.scan.StateMachine = 0;
-    a.st.replay.active = a.opt.fastPaths.On(FastPath::Replay);
-    const bool replay = a.Pass == 1 && a.st.replay.active;
+    a.target->scan.StateMachine = 0;
+    a.target->parse.replay.active = a.opt.fastPaths.On(FastPath::Replay);
+    const bool replay = a.Pass == 1 && a.target->parse.replay.active;
     const bool passLines = !a.observer && a.opt.fastPaths.On(FastPath::Lines);
     const bool passKnown = replay && !a.dbg.debugFile;
     for (;;) {
-        if (passLines && LineUsedUp(a.scan)) {
+        if (passLines && LineUsedUp(a.target->scan)) {
             const char* key = NextFileLine(a.src);
             if (key && (passKnown || MayBeComment(key, FileEnd(a.src)))) PassFileLines(a, passKnown, key);
         }
         ResetStatement(a);
-        if (replay && LineUsedUp(a.scan) && ReadNextLine(a) && ReplayLine(a)) {
+        if (replay && LineUsedUp(a.target->scan) && ReadNextLine(a) && ReplayLine(a)) {
             if (a.observer) [[unlikely]] ObserveStart(a.observer, a);
             a.st.InMacroLine = 0;
             FinishStatement(a);
@@ -334,47 +333,11 @@ void QuickParser(Assembler& a) {
         else next = Statement(a, tok);
         if (next == Next::End) break;
         if (next == Next::Define) DefineLabel(a);
-        if (a.Pass == 0 && a.st.replay.active) NoteStatementDone(a);
+        if (a.Pass == 0 && a.target->parse.replay.active) NoteStatementDone(a);
         FinishStatement(a);
     }
     a.sym.specialIfMode = false;
-    if (a.st.ConditionSP != 0) Error(a, kIfWithoutEndif);
-}
-
-int PushIf(Assembler& a, int) {
-    StatementState& st = a.st;
-    bool condition = false;
-    if (!a.vs.Empty()) {
-        condition = a.vs.Top().kind != KUndefined && a.vs.Top().value != 0;
-        Pop(a);
-    }
-    if (st.NestedIfs != 0) {
-        ++st.NestedIfs;
-        return 0;
-    }
-    if (Active(st)) {
-        if (st.ConditionSP >= 9) return kStackOverflow;
-        ++st.ConditionSP;
-        st.ConditionStack[st.ConditionSP] = {condition ? 1 : 0, CurrentLine2(a)};
-        return 0;
-    }
-    st.NestedIfs = 1;
-    return 0;
-}
-
-int Else(Assembler& a, int) {
-    StatementState& st = a.st;
-    if (st.ConditionSP == 0) return kElseWithoutIf;
-    if (st.NestedIfs == 0) st.ConditionStack[st.ConditionSP].active ^= 1;
-    return 0;
-}
-
-int Endif(Assembler& a, int) {
-    StatementState& st = a.st;
-    if (st.ConditionSP == 0) return kElseWithoutIf;
-    if (st.NestedIfs != 0) --st.NestedIfs;
-    else --st.ConditionSP;
-    return 0;
+    if (a.cond.ConditionSP != 0) Error(a, kIfWithoutEndif);
 }
 
 }  // namespace velk::i80

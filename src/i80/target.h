@@ -1,16 +1,61 @@
 // What the target-independent core needs of the target, the 8080 family:
-// the core includes this header and no other of src/i80.
-//   - its state in the run context: the scanner and the statement processor;
+// the core includes this header and no other of src/i80, and this header
+// includes nothing of the target.
+//   - one target state in the run context (the scanner's and the
+//     statements' own state), made and destroyed here;
 //   - the statement loop that reads a pass, and the processor selection;
 //   - the program's name, its source extensions and its option letters;
 //   - the message texts of the error numbers;
-//   - the scanner's tokens and word comparison, which the macro processor
-//     uses to read macro headers and bodies.
+//   - the words the macro processor reads macro headers and bodies with.
 #pragma once
 
-#include "i80/cpu.h"
-#include "i80/keywords.h"
-#include "i80/messages.h"
-#include "i80/scanner.h"
-#include "i80/statements.h"
-#include "i80/tokens.h"
+#include <memory>
+
+namespace velk {
+class Assembler;
+}
+
+namespace velk::i80 {
+
+// The target's part of the run context (i80/target_state.h).
+struct TargetState;
+struct TargetStateDeleter {
+    void operator()(TargetState* state) const;
+};
+using TargetStatePointer = std::unique_ptr<TargetState, TargetStateDeleter>;
+TargetStatePointer NewTargetState();
+
+// Reads and assembles one pass: the statement loop.
+void QuickParser(Assembler& a);
+// Normalises ExtInstr, sets CPUID and defines the level's symbols. Returns
+// the processor name, or null for the 8080.
+const char* SetCPU(Assembler& a);
+
+inline constexpr const char* Name = "VELK";
+inline constexpr const char* NameSuffix = " Assembler for i8080";
+inline constexpr const char* SourceExts[] = {"a80", "z80", "asm", "s"};
+inline constexpr const char* MoreOpts[] = {"+q       : Suppress warning messages",
+                                           "-x1      : Use 8085 extensions",
+                                           "-x2 -x   : Use Z80 extensions",
+                                           "-x3      : Use Z80 and index byte register extensions",
+                                           "-x4      : Use Z180/64180 extensions",
+                                           ""};
+
+// The message texts by error number (1..28).
+extern const char* const ErrorMssg[29];
+
+// Drops the rest of the line at hand: the next token comes from the next
+// line.
+void DiscardLine(Assembler& a);
+
+// What the macro processor reads: the next word of the line (a name that is
+// no register, condition or operator keyword, a comma, the line end, or
+// anything else), the text of the latest name, and where the scanner
+// stands in the line buffer.
+enum class Word { Name, Comma, LineEnd, Other };
+Word ReadWord(Assembler& a);
+const char* WordText(const Assembler& a);
+const char* ScanPosition(const Assembler& a);
+void ScanFrom(Assembler& a, const char* position);
+
+}  // namespace velk::i80

@@ -73,9 +73,9 @@ TEST_F(HandlerFixture, CharMapListKeepsTheEntriesStoredBeforeAnError) {
     Str("ABCDEFGH");
     a.vs.Marker = 2;
     EXPECT_EQ(CharMap(a, 0), 14);
-    EXPECT_EQ(a.scan.StringCharMap[250], 'A');
-    EXPECT_EQ(a.scan.StringCharMap[255], 'F');
-    EXPECT_EQ(a.scan.StringCharMap[249], 249);  // untouched
+    EXPECT_EQ(a.chars.StringCharMap[250], 'A');
+    EXPECT_EQ(a.chars.StringCharMap[255], 'F');
+    EXPECT_EQ(a.chars.StringCharMap[249], 249);  // untouched
 
     a.vs.Clear();
     Num(-1);

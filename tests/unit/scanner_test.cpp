@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/assembler.h"
+#include "i80/target_state.h"
 #include "i80/scanner.h"
 #include "i80/tokens.h"
 
@@ -23,9 +24,9 @@ struct Scan {
     std::string Tokens(const char* line, bool ignoreCase = false) {
         a.opt.ignoreCase = ignoreCase;
         std::snprintf(a.src.LineBuffer, sizeof a.src.LineBuffer, " %s\n", line);
-        a.scan.input = a.src.LineBuffer;
-        a.scan.StateMachine = 0;
-        a.scan.lastToken = 0;
+        a.target->scan.input = a.src.LineBuffer;
+        a.target->scan.StateMachine = 0;
+        a.target->scan.lastToken = 0;
         a.vs.Clear();
         std::string out;
         for (int i = 0; i < 20; ++i) {
@@ -119,7 +120,7 @@ TEST(Scanner, StringAndIdentifierLimits) {
 TEST(Scanner, LineEndIsReportedTwiceAndInputEndOnce) {
     Scan s;
     std::snprintf(s.a.src.LineBuffer, sizeof s.a.src.LineBuffer, "nop\n");
-    s.a.scan.input = s.a.src.LineBuffer;
+    s.a.target->scan.input = s.a.src.LineBuffer;
     EXPECT_EQ(Scanner(s.a, 1), T_identifier);
     EXPECT_EQ(Scanner(s.a, 1), T_newline);
     EXPECT_EQ(Scanner(s.a, 1), T_newline);
@@ -131,17 +132,17 @@ TEST(Scanner, LineEndIsReportedTwiceAndInputEndOnce) {
 
 TEST(Scanner, StructureMode) {
     Scan s;
-    s.a.scan.StructBusy = 1;
+    s.a.st.StructBusy = 1;
     EXPECT_EQ(s.Tokens("db x"), "66 5 4");  // a member name is a string entry
     EXPECT_EQ(s.a.vs.Top().text, "x");
-    s.a.scan.StructBusy = 0;
+    s.a.st.StructBusy = 0;
     EXPECT_EQ(s.Tokens("db"), "5 3");  // outside a block db is a directive name
 }
 
 TEST(Scanner, IllegalCharactersAreSkippedAsOneRun) {
     Scan s;
     std::snprintf(s.a.src.LineBuffer, sizeof s.a.src.LineBuffer, " \x80\xff`\\{},1\n");
-    s.a.scan.input = s.a.src.LineBuffer;
+    s.a.target->scan.input = s.a.src.LineBuffer;
     EXPECT_EQ(Scanner(s.a, 0), -1);
     EXPECT_EQ(Scanner(s.a, 0), T_comma);
 }
@@ -149,13 +150,13 @@ TEST(Scanner, IllegalCharactersAreSkippedAsOneRun) {
 TEST(Scanner, RawModeAndTheLabelColumnLookNothingUp) {
     Scan s;
     std::snprintf(s.a.src.LineBuffer, sizeof s.a.src.LineBuffer, "here there hl,5\n");
-    s.a.scan.input = s.a.src.LineBuffer;
+    s.a.target->scan.input = s.a.src.LineBuffer;
     // In operand mode too, a name in the first column is an identifier.
     EXPECT_EQ(Scanner(s.a, 0), T_identifier);
-    EXPECT_EQ(s.a.scan.LabelColumn, 1);
+    EXPECT_EQ(s.a.target->scan.LabelColumn, 1);
     EXPECT_EQ(Scanner(s.a, 1), T_identifier);
-    EXPECT_EQ(s.a.scan.LabelColumn, 0);
-    EXPECT_STREQ(s.a.scan.Identifier, "there");
+    EXPECT_EQ(s.a.target->scan.LabelColumn, 0);
+    EXPECT_STREQ(s.a.target->scan.Identifier, "there");
     EXPECT_EQ(Scanner(s.a, 1), T_hl);  // keywords keep their tokens in raw mode
     EXPECT_EQ(Scanner(s.a, 1), T_comma);
     EXPECT_EQ(Scanner(s.a, 1), T_number);  // numbers are pushed in every mode
@@ -166,20 +167,20 @@ TEST(Scanner, RawModeAndTheLabelColumnLookNothingUp) {
 
 TEST(Scanner, OtherKeywordsEndStructureMode) {
     Scan s;
-    s.a.scan.StructBusy = 1;
+    s.a.st.StructBusy = 1;
     EXPECT_EQ(s.Tokens("ds n,hi 2"), "69 5 44 3");
-    EXPECT_EQ(s.a.scan.StructBusy, 0);
+    EXPECT_EQ(s.a.st.StructBusy, 0);
     EXPECT_EQ(s.a.diag.NumErrors, 1u);
     EXPECT_NE(s.console.out.find("Invalid mnemonic."), std::string::npos) << s.console.out;
     // The error dropped the line: the next call reads a new one.
-    EXPECT_EQ(s.a.scan.StateMachine, 0);
+    EXPECT_EQ(s.a.target->scan.StateMachine, 0);
 }
 
 TEST(Scanner, CommentLine) {
     Scan s;
     EXPECT_EQ(s.Tokens("* 2"), "42 " + N(2) + " 3");  // not in the first column
     std::snprintf(s.a.src.LineBuffer, sizeof s.a.src.LineBuffer, "* whole line\n");
-    s.a.scan.input = s.a.src.LineBuffer;
+    s.a.target->scan.input = s.a.src.LineBuffer;
     EXPECT_EQ(Scanner(s.a, 1), T_newline);
 }
 
