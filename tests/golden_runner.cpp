@@ -1,14 +1,21 @@
 // Walks tests/golden/<group>/NAME.asm and runs each case in-process: the
 // group folder's files form an in-memory file system, NAME.args holds the
 // command line (default: NAME.asm), and every expectation file present
-// (NAME.out, .err, .lst, .bin, .hex, .s19, .dbg, .exit) must match.
+// (NAME.out, .err, .lst, .bin, .hex, .s19, .dbg, .exit; NAME.dos.* for
+// velk-dos) must match. With VELK_GOLDEN_UPDATE=1 in the environment the
+// expectation files a case has are rewritten with what it produced instead.
+// Each case is also run with the fast paths off, all of them and each alone,
+// and must give the same run and the same analysis as with all of them on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
+#include "support/analysis_text.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -28,40 +35,6 @@ std::vector<std::string> SplitArgs(const std::string& line) {
     std::string word;
     while (in >> word) args.push_back(word);
     return args;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        line += c;
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-// A compact diff: the first differing line with some context.
-std::string TextDiff(const std::string& want, const std::string& got) {
-    auto w = Lines(want), g = Lines(got);
-    size_t i = 0;
-    while (i < w.size() && i < g.size() && w[i] == g[i]) ++i;
-    std::ostringstream s;
-    s << "first difference at line " << (i + 1) << "\n";
-    for (size_t k = i; k < std::min(w.size(), i + 4); ++k) s << "-" << w[k];
-    for (size_t k = i; k < std::min(g.size(), i + 4); ++k) s << "+" << g[k];
-    return s.str();
-}
-
-std::string BinaryDiff(const std::string& want, const std::string& got) {
-    size_t i = 0;
-    while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
-    std::ostringstream s;
-    s << "sizes " << want.size() << " (expected) and " << got.size() << ", first difference at offset " << i;
-    return s.str();
 }
 
 struct Case {
@@ -111,8 +84,12 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Runs the case with one profile and compares the expectations whose names
-// are `stem` + extension (stem is NAME, or NAME.dos for velk-dos).
+bool UpdateMode() {
+    const char* v = std::getenv("VELK_GOLDEN_UPDATE");
+    return v && std::string(v) == "1";
+}
+
+// The case's command line: the first line of NAME.args, or NAME.asm.
 std::vector<std::string> CaseArgs(const Case& c) {
     fs::path base = c.dir / c.name;
     std::vector<std::string> args{c.name + ".asm"};
@@ -124,18 +101,33 @@ std::vector<std::string> CaseArgs(const Case& c) {
     return args;
 }
 
+// Runs the case with one profile and compares the expectations whose names
+// are `stem` + extension (stem is NAME, or NAME.dos for velk-dos); in update
+// mode, rewrites those that differ.
 void RunCase(const Case& c, const velk::Profile& profile, const std::string& stem) {
     auto r = velk::test::RunInMemory(CaseArgs(c), GroupFiles(c.dir), profile);
     const std::string want = (c.dir / stem).string();
+    const bool update = UpdateMode();
+    auto rewrite = [&](const fs::path& p, const std::string& got) {
+        std::ofstream(p, std::ios::binary) << got;
+        std::cout << "updated " << p.string() << "\n";
+    };
     int wantExit = 0;
     if (fs::exists(want + ".exit")) wantExit = std::stoi(ReadFile(want + ".exit"));
-    EXPECT_EQ(r.exitCode, wantExit) << stem << " stdout:\n" << r.out;
+    if (update && fs::exists(want + ".exit") && r.exitCode != wantExit)
+        rewrite(want + ".exit", std::to_string(r.exitCode) + "\n");
+    else
+        EXPECT_EQ(r.exitCode, wantExit) << stem << " stdout:\n" << r.out;
     auto check = [&](const char* ext, const std::string& got, bool binary) {
         fs::path p = want + ext;
         if (!fs::exists(p)) return;
         std::string expected = ReadFile(p);
-        if (expected != got)
-            ADD_FAILURE() << stem << ext << ": " << (binary ? BinaryDiff(expected, got) : TextDiff(expected, got));
+        if (expected == got) return;
+        if (update)
+            rewrite(p, got);
+        else
+            ADD_FAILURE() << stem << ext << ": "
+                          << (binary ? velk::test::BinaryDiff(expected, got) : velk::test::TextDiff(expected, got));
     };
     check(".out", r.out, false);
     check(".err", r.err, false);
@@ -162,24 +154,35 @@ TEST_P(Golden, Matches) {
     if (!dosOnly && HasDosExpectations(c)) RunCase(c, velk::kVelkDosProfile, c.name + ".dos");
 }
 
-// Pass 2 takes over what pass 1 found for lines whose outcome cannot change,
-// and statements are parsed along the paths earlier statements of the same
-// shape took; assembling and parsing every line anew must give the very
-// same run.
-TEST_P(Golden, SameWhenPass2AssemblesEveryLine) {
+// The fast paths skip work the plain assembler does: with any of them off,
+// or all, both programs must make the very same run (exit code, standard
+// output and error, files), and the analysis an editor is shown must be the
+// same.
+TEST_P(Golden, SameWithFastPathsOff) {
     const Case& c = GetParam();
     const std::vector<std::string> args = CaseArgs(c);
-    std::vector<std::string> full{"--pass2-reuse=no", "--parse-memo=no"};
-    full.insert(full.end(), args.begin(), args.end());
+    const std::map<std::string, std::string> files = GroupFiles(c.dir);
+    const std::vector<std::string> settings = velk::test::FastPathSettings();
+    bool assembles = false;
     for (const velk::Profile* profile : {&velk::kVelkProfile, &velk::kVelkDosProfile}) {
-        auto reused = velk::test::RunInMemory(args, GroupFiles(c.dir), *profile);
-        auto anew = velk::test::RunInMemory(full, GroupFiles(c.dir), *profile);
+        const char* program = profile == &velk::kVelkProfile ? "velk" : "velk-dos";
+        const velk::test::RunResult fast = velk::test::RunInMemory(args, files, *profile);
         // Cases of the option parser (usage, help, refusals) assemble nothing.
-        if (reused.out.find("Usage:") != std::string::npos) continue;
-        EXPECT_EQ(reused.exitCode, anew.exitCode);
-        EXPECT_EQ(reused.out, anew.out);
-        EXPECT_EQ(reused.err, anew.err);
-        EXPECT_TRUE(reused.files == anew.files) << "files differ";
+        if (fast.out.find("Usage:") != std::string::npos) continue;
+        if (profile == &velk::kVelkProfile) assembles = true;
+        for (const std::string& setting : settings) {
+            const velk::test::RunResult plain = velk::test::RunInMemory(velk::test::With(setting, args), files, *profile);
+            const std::string d = velk::test::RunDifference(fast, plain);
+            if (!d.empty()) ADD_FAILURE() << program << " " << setting << ":\n" << d;
+        }
+    }
+    // The analysis takes the command line without its last word, the source.
+    if (!assembles || args.empty()) return;
+    const std::vector<std::string> options(args.begin(), args.end() - 1);
+    const std::string fast = velk::test::AnalyseInMemory(options, args.back(), files);
+    for (const std::string& setting : settings) {
+        const std::string plain = velk::test::AnalyseInMemory(velk::test::With(setting, options), args.back(), files);
+        if (plain != fast) ADD_FAILURE() << "analysis " << setting << ":\n" << velk::test::TextDiff(fast, plain);
     }
 }
 

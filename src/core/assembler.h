@@ -51,8 +51,16 @@ public:
     StatementState st;
     ConditionState cond;
     CharacterMap chars;
-    // The target's own state (the scanner's and its statements').
-    i80::TargetStatePointer target = i80::NewTargetState();
+    // The target's own state (the scanner's and its statements'), which the
+    // target reaches through i80::Target.
+    class TargetRoom {
+    public:
+        TargetRoom() { i80::MakeTargetState(bytes); }
+        ~TargetRoom() { i80::DestroyTargetState(bytes); }
+        TargetRoom(const TargetRoom&) = delete;
+        TargetRoom& operator=(const TargetRoom&) = delete;
+        alignas(i80::kTargetStateAlign) unsigned char bytes[i80::kTargetStateSize];
+    } target;
     Dependencies deps;
     // What the statement at hand read that pass 2 may see otherwise.
     StatementReads reads;

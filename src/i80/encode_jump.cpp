@@ -22,7 +22,7 @@ enum JumpKind { kJp = 0, kJr = 1, kDjnz = 2 };
 
 constexpr int kJrCycles = 12, kLoopCycles = 13, kExpandedLoopCycles = 14;
 
-struct Target {
+struct JumpTarget {
     const ValueEntry* operand = nullptr;
     bool defined = false;
     int32_t value = 0;
@@ -57,7 +57,7 @@ int32_t Displacement(const Assembler& a, int32_t target) {
     ExitRun(127);
 }
 
-int EmitLong(Assembler& a, int cc, const Target& t) {
+int EmitLong(Assembler& a, int cc, const JumpTarget& t) {
     a.st.Cycles = LongCycles(a);
     EmitB(a, cc < 0 ? 0xC3 : 0xC2 + 8 * cc);
     return EmitOperandWord(a, *t.operand, t.defined ? t.value : a.mem.LocationCounter);
@@ -65,7 +65,7 @@ int EmitLong(Assembler& a, int cc, const Target& t) {
 
 // A relative form: opcode, then d; FE (a jump to itself) for an undefined
 // target, and FE with error 16 for one out of reach.
-int EmitRelative(Assembler& a, int opcode, int cycles, const Target& t) {
+int EmitRelative(Assembler& a, int opcode, int cycles, const JumpTarget& t) {
     a.st.Cycles = cycles;
     EmitB(a, opcode);
     if (!t.defined) return EmitB(a, 0xFE);
@@ -76,21 +76,21 @@ int EmitRelative(Assembler& a, int opcode, int cycles, const Target& t) {
     return EmitB(a, t.d);
 }
 
-int EmitShort(Assembler& a, int cc, const Target& t) {
+int EmitShort(Assembler& a, int cc, const JumpTarget& t) {
     return EmitRelative(a, cc < 0 ? 0x18 : 0x20 + 8 * cc, kJrCycles, t);
 }
 
-int EmitLoop(Assembler& a, const Target& t) { return EmitRelative(a, 0x10, kLoopCycles, t); }
+int EmitLoop(Assembler& a, const JumpTarget& t) { return EmitRelative(a, 0x10, kLoopCycles, t); }
 
 // dec b, jp nz,target.
-int EmitExpandedLoop(Assembler& a, const Target& t) {
+int EmitExpandedLoop(Assembler& a, const JumpTarget& t) {
     a.st.Cycles = kExpandedLoopCycles;
     EmitB(a, 0x05);
     EmitB(a, 0xC2);
     return EmitOperandWord(a, *t.operand, t.defined ? t.value : 0);
 }
 
-int FixedPath(Assembler& a, int kind, int cc, const Target& t) {
+int FixedPath(Assembler& a, int kind, int cc, const JumpTarget& t) {
     if (kind == kJr) {
         if (cc >= 4) return kSyntax;
         return EmitShort(a, cc, t);
@@ -99,7 +99,7 @@ int FixedPath(Assembler& a, int kind, int cc, const Target& t) {
     return EmitLong(a, cc, t);
 }
 
-int ChoosingPath(Assembler& a, int kind, int cc, const Target& t) {
+int ChoosingPath(Assembler& a, int kind, int cc, const JumpTarget& t) {
     const bool near = DispInRange(t.d);
     if (kind == kJr) {
         if (cc >= 4 || !IsZ80(a)) return EmitLong(a, cc, t);
@@ -113,7 +113,7 @@ int ChoosingPath(Assembler& a, int kind, int cc, const Target& t) {
     return EmitLong(a, cc, t);
 }
 
-int RepeatingPath(Assembler& a, int kind, int cc, const Target& t) {
+int RepeatingPath(Assembler& a, int kind, int cc, const JumpTarget& t) {
     a.st.Cycles = LongCycles(a);
     const int b = GetByte(a, a.mem.LocationCounter) & 0xFF;
     switch (b) {
@@ -149,7 +149,7 @@ const ValueEntry* TopValue(Assembler& a) {
     return ReadValue(a, p);
 }
 
-int EmitCall(Assembler& a, int opcode, const Target& t) {
+int EmitCall(Assembler& a, int opcode, const JumpTarget& t) {
     EmitB(a, opcode);
     return EmitOperandWord(a, *t.operand, t.defined ? t.value : a.mem.LocationCounter);
 }
@@ -164,14 +164,14 @@ int Restart(Assembler& a, const ValueEntry& e) {
 
 int Jump(Assembler& a, int arg) {
     if (HandlerMarker(a.vs) == 2) return JumpIndirect(a);
-    if (HandlerMarker(a.vs) == 1) a.target->parse.ConditionCode = -1;
+    if (HandlerMarker(a.vs) == 1) Target(a).parse.ConditionCode = -1;
     // djnz takes no condition: one written is ignored.
-    const int cc = arg == kDjnz ? -1 : HandlerCondition(a.target->parse);
+    const int cc = arg == kDjnz ? -1 : HandlerCondition(Target(a).parse);
     if (!OptimisationOn(a) && arg != kJp && !IsZ80(a)) return kSyntax;
     const ValueEntry* e = TopValue(a);
     if (e == nullptr) return kSyntax;
     if (int err = CheckTarget(a, *e)) return err;
-    Target t;
+    JumpTarget t;
     t.operand = e;
     t.defined = e->kind == KNumber;
     t.value = ValueOf(*e);
@@ -186,11 +186,11 @@ int Call(Assembler& a, int arg) {
     if (e == nullptr) return kSyntax;
     if (int err = CheckTarget(a, *e)) return err;
     if (arg == 1) return Restart(a, *e);
-    Target t;
+    JumpTarget t;
     t.operand = e;
     t.defined = e->kind == KNumber;
     t.value = ValueOf(*e);
-    const int cc = HandlerCondition(a.target->parse);
+    const int cc = HandlerCondition(Target(a).parse);
     if (cc >= 0) return EmitCall(a, 0xC4 + 8 * cc, t);
     const bool restart = t.defined && IsRestart(t.value);
     if (OptimisationOn(a) && a.Pass == 1) {
@@ -209,7 +209,7 @@ int Call(Assembler& a, int arg) {
 }
 
 int Ret(Assembler& a, int opcode) {
-    const int cc = HandlerCondition(a.target->parse);
+    const int cc = HandlerCondition(Target(a).parse);
     if (cc >= 0) return Emit(a, 0xC0 + 8 * cc);
     a.st.Cycles = 10;
     return Emit(a, opcode);

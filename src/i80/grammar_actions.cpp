@@ -23,15 +23,15 @@ constexpr Action kActions[A_Count] = {
 class StatementClient final : public LrClient {
 public:
     explicit StatementClient(Assembler& a) : a_(a) {}
-    int NextToken() override { return HasFeed(a_.target->scan) ? TakeFeed(a_) : Scanner(a_, 0); }
+    int NextToken() override { return HasFeed(Target(a_).scan) ? TakeFeed(a_) : Scanner(a_, 0); }
     int RunAction(int action, int argument) override {
         if (action <= 0 || action >= A_Count) return 0;
         return kActions[action](a_, argument);
     }
     void ReportError(int number) override {
-        if (a_.target->scan.overflowReported) {
+        if (Target(a_).scan.overflowReported) {
             // The scanner has reported the full value stack already.
-            a_.target->scan.overflowReported = 0;
+            Target(a_).scan.overflowReported = 0;
             return;
         }
         Error(a_, number);
@@ -45,7 +45,7 @@ private:
 
 int Parser(Assembler& a) {
     StatementClient client(a);
-    if (a.opt.fastPaths.On(FastPath::Memo)) return LrParseWith(kGrammar, client, a.target->parse.parseMemo);
+    if (a.opt.fastPaths.On(FastPath::Memo)) return LrParseWith(kGrammar, client, Target(a).parse.parseMemo);
     return LrParseWith(kGrammar, client);
 }
 

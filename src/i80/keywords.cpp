@@ -192,7 +192,7 @@ const KeywordRow* FindKeyword(Assembler& a, const char* word) {
 }
 
 const KeywordRow* FindScannedKeyword(Assembler& a) {
-    const ScannerState& s = a.target->scan;
+    const ScannerState& s = Target(a).scan;
     unsigned hash;
     if (!KeywordHash(s, a.opt.ignoreCase, 7, hash)) return nullptr;
     return FindRow(a, s.Identifier, s.IdentifierLength, hash, PackedIdentifier(s));

@@ -53,7 +53,7 @@ const LineReplay::Code& TakeCode(LineReplay& r, CodePlace& place) {
 // must).
 [[gnu::noinline]] bool FixupsFit(const Assembler& a, const LineReplay::Code& k, size_t firstFixup) {
     for (uint32_t i = 0; i < k.fixups; ++i) {
-        const SymbolRecord& name = *a.target->parse.replay.codeFixups[firstFixup + i].name;
+        const SymbolRecord& name = *Target(a).parse.replay.codeFixups[firstFixup + i].name;
         if (name.kind != velk::Fixed && name.kind != velk::Variable) return false;
         if (name.value < 0 || name.value > 0xFFFF || (a.mem.MemSize != 0 && name.value >= a.mem.MemSize)) return false;
     }
@@ -74,7 +74,7 @@ inline bool StandsAsBefore(const Assembler& a, const LineReplay::Code& k, const 
 // bytes, placed from the location counter on.
 [[gnu::noinline]] void FillFixups(Assembler& a, const LineReplay::Code& k, size_t firstFixup) {
     for (uint32_t i = 0; i < k.fixups; ++i) {
-        const StatementReads::Fixup& f = a.target->parse.replay.codeFixups[firstFixup + i];
+        const StatementReads::Fixup& f = Target(a).parse.replay.codeFixups[firstFixup + i];
         const int at = a.mem.LocationCounter + f.offset;
         PutByte(a, at, f.name->value & 0xFF);
         PutByte(a, at + 1, (f.name->value >> 8) & 0xFF);
@@ -86,7 +86,7 @@ inline bool StandsAsBefore(const Assembler& a, const LineReplay::Code& k, const 
 void LeaveAsStatement(Assembler& a, const LineReplay::Code& k) {
     a.st.Cycles = k.cycles;
     a.vs.Marker = k.marker;
-    a.target->parse.ConditionCode = k.conditionCode;
+    Target(a).parse.ConditionCode = k.conditionCode;
     if (k.labelled) a.st.LabelValue = a.mem.LocationCounter & 0xFFFF;
 }
 
@@ -100,7 +100,7 @@ void LeaveAsEquate(Assembler& a, int32_t value) {
 // statement loop moves the location counter past them.
 void PlaceCode(Assembler& a, const LineReplay::Code& k, const CodePlace& place) {
     LeaveAsStatement(a, k);
-    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, a.target->parse.replay.codeBytes[place.byte + i]);
+    for (uint32_t i = 0; i < k.count; ++i) EmitB(a, Target(a).parse.replay.codeBytes[place.byte + i]);
     if (k.fixups != 0) FillFixups(a, k, place.fixup);
 }
 
@@ -109,7 +109,7 @@ void PlaceCode(Assembler& a, const LineReplay::Code& k, const CodePlace& place) 
 // would do (no bound or overlap can be met there in pass 2, as none was in
 // pass 1).
 void PlaceFinalCode(Assembler& a, const LineReplay::Code& k, const CodePlace& place) {
-    const LineReplay& r = a.target->parse.replay;
+    const LineReplay& r = Target(a).parse.replay;
     MemoryImage& m = a.mem;
     LeaveAsStatement(a, k);
     if (const uint8_t* run = r.codeBytes.Run(place.byte, k.count)) {
@@ -143,7 +143,7 @@ size_t CommentLineLength(const char* line, const char* end) {
 }  // namespace
 
 bool NoteEquate(Assembler& a, bool constant) {
-    LineReplay& r = a.target->parse.replay;
+    LineReplay& r = Target(a).parse.replay;
     if (!a.reads.Pure() || !a.src.lineKey || a.vs.DSP != 0 || a.vs.Top().kind != KNumber) return false;
     r.equateLines.Add(a.src.lineKey);
     r.equateValues.push_back(a.vs.Top().value);
@@ -154,7 +154,7 @@ bool NoteEquate(Assembler& a, bool constant) {
 
 void NoteCode(Assembler& a) {
     const StatementState& st = a.st;
-    LineReplay& r = a.target->parse.replay;
+    LineReplay& r = Target(a).parse.replay;
     const MemoryImage& m = a.mem;
     if (st.warns || !a.src.lineKey || m.CurrSegment == 2 || m.ByteCount > 0xFFFF) return;
     const uint32_t fixups = a.reads.Pure() ? 0 : a.reads.FixupCount();
@@ -163,7 +163,7 @@ void NoteCode(Assembler& a) {
     r.codeLines.Add(a.src.lineKey);
     r.code.push_back({static_cast<uint16_t>(m.LocationCounter), static_cast<uint16_t>(m.MemSize),
                       static_cast<uint16_t>(m.ByteCount), static_cast<int16_t>(st.Cycles),
-                      static_cast<int8_t>(a.vs.Marker), static_cast<int8_t>(a.target->parse.ConditionCode), false,
+                      static_cast<int8_t>(a.vs.Marker), static_cast<int8_t>(Target(a).parse.ConditionCode), false,
                       Optimisation(a), a.reads.ReadAString(), static_cast<uint8_t>(fixups), !st.Label.empty(),
                       KeptLength(a)});
     for (uint32_t i = 0; i < fixups; ++i) r.codeFixups.push_back(a.reads.FixupAt(i));
@@ -177,7 +177,7 @@ void NoteCode(Assembler& a) {
 // value again.
 void NoteStatementDone(Assembler& a) {
     const StatementState& st = a.st;
-    LineReplay& r = a.target->parse.replay;
+    LineReplay& r = Target(a).parse.replay;
     const LineReplay::Kept kept = r.kept;
     r.kept = LineReplay::Kept::Nothing;
     if (a.diag.NumErrors != st.errorsAtStart || st.warns || a.mem.Overwrite != 0) return;
@@ -190,7 +190,7 @@ void NoteStatementDone(Assembler& a) {
 
 bool ReplayLine(Assembler& a) {
     StatementState& st = a.st;
-    LineReplay& r = a.target->parse.replay;
+    LineReplay& r = Target(a).parse.replay;
     const char* key = a.src.lineKey;
     if (!key || !a.cond.Active() || a.st.StructBusy) return false;
     if (r.equateLines.IsNext(key)) {
@@ -199,21 +199,26 @@ bool ReplayLine(Assembler& a) {
         // What the equate leaves for the listing line: the value form.
         st.HasLabel = 1;
         LeaveAsEquate(a, r.equateValues[TakeEquate(r)]);
+        // An analysis sees the statement's label as assembling it shows it.
+        if (a.observer) [[unlikely]]
+            TakeLineLabel(a);
     } else if (r.codeLines.IsNext(key)) {
         CodePlace place;
         const LineReplay::Code& k = TakeCode(r, place);
         if (!k.final || !StandsAsBefore(a, k, place)) return false;
         PlaceCode(a, k, place);
+        if (k.labelled && a.observer) [[unlikely]]
+            TakeLineLabel(a);
     } else {
         return false;
     }
-    a.target->scan.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
-    a.target->scan.StateMachine = 0;
+    Target(a).scan.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
+    Target(a).scan.StateMachine = 0;
     return true;
 }
 
 bool RecallEquate(Assembler& a) {
-    LineReplay& r = a.target->parse.replay;
+    LineReplay& r = Target(a).parse.replay;
     if (!a.src.lineKey || !r.equateLines.IsNext(a.src.lineKey)) return false;
     const size_t next = TakeEquate(r);
     a.vs.Clear();
@@ -229,8 +234,7 @@ bool MayBeComment(const char* line, const char* end) {
 }
 
 void PassFileLines(Assembler& a, bool known, const char* key) {
-    StatementState& st = a.st;
-    LineReplay& r = a.target->parse.replay;
+    LineReplay& r = Target(a).parse.replay;
     // Nothing done while passing over lines changes these.
     if (a.st.StructBusy || a.opt.Listing > 0) return;
     FileLinePasser lines(a, a.src, a.opt, a.mem.placed);

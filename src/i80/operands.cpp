@@ -77,8 +77,8 @@ int SetIndex(Assembler& a, int form) {
 }
 
 int Condition(Assembler& a, int code) {
-    a.target->parse.ConditionCode = code;
-    ++a.target->parse.conditionsTaken;
+    Target(a).parse.ConditionCode = code;
+    ++Target(a).parse.conditionsTaken;
     return 0;
 }
 

@@ -67,7 +67,7 @@ public:
         // Each token pushes at most one value: stop well before the value
         // stack could be full, whose report belongs to the parser.
         if (a_.vs.DSP + 2 >= kDataStackSize) return false;
-        token_ = HasFeed(a_.target->scan) ? TakeFeed(a_) : Scanner(a_, 0);
+        token_ = HasFeed(Target(a_).scan) ? TakeFeed(a_) : Scanner(a_, 0);
         return true;
     }
 
@@ -121,9 +121,9 @@ private:
 }  // namespace
 
 bool QuickExpression(Assembler& a) {
-    ScannerState& s = a.target->scan;
+    ScannerState& s = Target(a).scan;
     const ScannerState::Position saved = s.Save();
-    const StatementReads reads = a.reads;
+    const StatementReads::Saved reads = a.reads.Save();
     const size_t uses = a.observer ? a.observer->ReferenceCount() : 0;
     Reader r(a);
     if (r.Next() && r.token() == T_expression && r.Expression() && r.token() == T_newline) {
@@ -131,7 +131,7 @@ bool QuickExpression(Assembler& a) {
         return true;
     }
     s.Restore(saved);
-    a.reads = reads;
+    a.reads.Restore(reads);
     if (a.observer) [[unlikely]]
         a.observer->ForgetReferences(uses);
     a.vs.Clear();

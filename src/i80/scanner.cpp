@@ -138,7 +138,7 @@ constexpr auto kKeywordSlots = MakeNameSlots<256>(LastKeyword - FirstKeyword + 1
 // The token of the latest identifier as a register, condition or other
 // operand keyword, or 0. No such keyword is longer than six characters.
 int FindScannerKeyword(const Assembler& a) {
-    const ScannerState& s = a.target->scan;
+    const ScannerState& s = Target(a).scan;
     unsigned hash;
     if (!KeywordHash(s, a.opt.ignoreCase, 6, hash)) return 0;
     // A word with upper-case letters (under -i) is compared ignoring case;
@@ -151,7 +151,7 @@ int FindScannerKeyword(const Assembler& a) {
 }
 
 int LineEnd(Assembler& a, const char* at) {
-    ScannerState& s = a.target->scan;
+    ScannerState& s = Target(a).scan;
     s.input = at;
     s.StateMachine = 1;
     return a.st.StructBusy ? T_newline2 : T_newline;
@@ -160,7 +160,7 @@ int LineEnd(Assembler& a, const char* at) {
 // A full value stack is reported at once and the token becomes invalid,
 // so that the statement fails.
 int StackFull(Assembler& a) {
-    a.target->scan.overflowReported = 1;
+    Target(a).scan.overflowReported = 1;
     Error(a, kStackOverflow);
     return -1;
 }
@@ -179,7 +179,7 @@ int PushText(Assembler& a, const char* text, size_t length) {
         value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(d);
         ++p;
     }
-    a.target->scan.input = p;
+    Target(a).scan.input = p;
     if (PushValue(a, KNumber, static_cast<int32_t>(value))) return -1;
     return T_number;
 }
@@ -189,7 +189,7 @@ int PushText(Assembler& a, const char* text, size_t length) {
     while (*p >= '0' && *p <= '9') value = value * 10 + static_cast<uint32_t>(*p++ - '0');
     if (*p == 'x' || *p == 'b') {
         if (value != 0) {
-            a.target->scan.input = p;
+            Target(a).scan.input = p;
             return -1;
         }
         int radix = *p == 'x' ? 16 : 2;
@@ -198,19 +198,19 @@ int PushText(Assembler& a, const char* text, size_t length) {
     }
     if (*p == '#') {
         if (value < 2 || value > 36) {
-            a.target->scan.input = p;
+            Target(a).scan.input = p;
             return -1;
         }
         ++p;
         return RadixRun(a, p, static_cast<int>(value));
     }
-    a.target->scan.input = p;
+    Target(a).scan.input = p;
     if (PushValue(a, KNumber, static_cast<int32_t>(value))) return -1;
     return T_number;
 }
 
 [[gnu::noinline]] int ScanString(Assembler& a, const char* p) {
-    ScannerState& s = a.target->scan;
+    ScannerState& s = Target(a).scan;
     const char quote = *p++;
     size_t n = 0;
     while (*p != quote) {
@@ -228,7 +228,7 @@ int PushText(Assembler& a, const char* text, size_t length) {
 }
 
 [[gnu::noinline]] int ScanIdentifier(Assembler& a, const char* p, int raw) {
-    ScannerState& s = a.target->scan;
+    ScannerState& s = Target(a).scan;
     const char* start = p;
     size_t n = 0;
     unsigned hash = kHashSeed, seen = 0;
@@ -302,7 +302,7 @@ int PushText(Assembler& a, const char* text, size_t length) {
 }
 
 int ScanOperator(Assembler& a, const char* p) {
-    ScannerState& s = a.target->scan;
+    ScannerState& s = Target(a).scan;
     const char c = *p++;
     if (c == ';') return LineEnd(a, s.input + std::strlen(s.input));
     if (c == '*' && p - 1 == a.src.LineBuffer) return LineEnd(a, s.input + std::strlen(s.input));
@@ -335,7 +335,7 @@ int ScanOperator(Assembler& a, const char* p) {
 // Every token: the class token, the line end, the next line read, each
 // kind of token at the input.
 [[gnu::noinline]] int ScanToken(Assembler& a, int raw) {
-    ScannerState& s = a.target->scan;
+    ScannerState& s = Target(a).scan;
     if (s.Feed != 0) return TakeFeed(a);
     for (;;) {
         if (*s.input == '\0') {
@@ -398,7 +398,7 @@ int ScanOperator(Assembler& a, const char* p) {
 }  // namespace
 
 int Scanner(Assembler& a, int raw) {
-    ScannerState& s = a.target->scan;
+    ScannerState& s = Target(a).scan;
     // Names, numbers, operators and the line end, most tokens, are taken
     // here: this path keeps nothing across its calls.
     const char* p = s.input;
@@ -430,17 +430,15 @@ Word ReadWord(Assembler& a) {
     }
 }
 
-const char* WordText(const Assembler& a) { return a.target->scan.Identifier; }
-const char* ScanPosition(const Assembler& a) { return a.target->scan.input; }
-void ScanFrom(Assembler& a, const char* position) { a.target->scan.input = position; }
+const char* WordText(const Assembler& a) { return Target(a).scan.Identifier; }
+const char* ScanPosition(const Assembler& a) { return Target(a).scan.input; }
+void ScanFrom(Assembler& a, const char* position) { Target(a).scan.input = position; }
 
-int TakeFeed(Assembler& a) {
-    ScannerState& s = a.target->scan;
-    const int t = s.Feed;
-    s.Feed = 0;
-    if (t == T_struct_class) a.st.StructBusy = 1;
-    s.lastToken = t;
-    return t;
+void TakeLineLabel(Assembler& a) {
+    const char* p = a.src.LineBuffer;
+    size_t n = 0;
+    while (n < 31 && IdentifierPart[static_cast<unsigned char>(p[n])]) ++n;
+    a.st.Label.assign(p, n);
 }
 
 bool ReadNextLine(Assembler& a) {
@@ -448,12 +446,12 @@ bool ReadNextLine(Assembler& a) {
     // read that met the end mark may have left bytes behind the line it
     // terminated there); the next token reads on and reports the end.
     const bool read = ReadLine(a) == 0;
-    a.target->scan.input = read ? a.src.LineBuffer : kEmpty;
+    Target(a).scan.input = read ? a.src.LineBuffer : kEmpty;
     return read;
 }
 
 void LeaveAtLineEnd(Assembler& a) {
-    ScannerState& s = a.target->scan;
+    ScannerState& s = Target(a).scan;
     s.Feed = 0;
     s.input = a.src.LineBuffer + std::strlen(a.src.LineBuffer);
     s.StateMachine = 1;
@@ -463,8 +461,8 @@ void LeaveAtLineEnd(Assembler& a) {
 unsigned FoldedIdentifierHash(const ScannerState& s) { return HashFolded(s.Identifier, s.IdentifierLength); }
 
 void DiscardLine(Assembler& a) {
-    a.target->scan.input = kEmpty;
-    a.target->scan.StateMachine = 0;
+    Target(a).scan.input = kEmpty;
+    Target(a).scan.StateMachine = 0;
 }
 
 }  // namespace velk::i80

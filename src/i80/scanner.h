@@ -57,13 +57,16 @@ inline bool LineUsedUp(const ScannerState& s) { return *s.input == '\0' && s.Sta
 // sets the scanner at its start; false at the end of the input, which the
 // next token then reports.
 bool ReadNextLine(Assembler& a);
+// Takes the label of the line at hand (a name in its first column) as the
+// statement's label, as the statement loop reads it.
+void TakeLineLabel(Assembler& a);
 // Sets the scanner as the parse of the whole line leaves it (the line end
 // read).
 void LeaveAtLineEnd(Assembler& a);
 // Whether the next token is the statement's class token, and taking it as
 // Scanner does: the first token of every parse, taken without the call.
 inline bool HasFeed(const ScannerState& s) { return s.Feed != 0; }
-int TakeFeed(Assembler& a);
+// TakeFeed (i80/target_state.h) takes it.
 // The latest identifier, at most seven bytes long, as a PackedWord: one
 // load from the identifier buffer (which holds more), the rest cut off.
 inline uint64_t PackedIdentifier(const ScannerState& s) {

@@ -24,14 +24,14 @@ bool IsLineEnd(int t) { return t == T_newline || t == T_newline2; }
 // The line end has been seen once: the next scanner call reads a new line
 // instead of repeating it.
 void FinishLine(Assembler& a) {
-    if (a.target->scan.StateMachine == 1) a.target->scan.StateMachine = 0;
+    if (Target(a).scan.StateMachine == 1) Target(a).scan.StateMachine = 0;
 }
 
 void ResetStatement(Assembler& a) {
     a.vs.Clear();
     a.mem.Overwrite = 0;
-    a.target->scan.Feed = 0;
-    a.target->scan.overflowReported = 0;
+    Target(a).scan.Feed = 0;
+    Target(a).scan.overflowReported = 0;
     a.st.HasLabel = 0;
     a.mem.ByteCount = 0;
     a.st.Cycles = 0;
@@ -40,7 +40,7 @@ void ResetStatement(Assembler& a) {
     a.sym.specialIfMode = false;
     a.reads.Clear();
     a.st.warns = false;
-    a.target->parse.replay.kept = LineReplay::Kept::Nothing;
+    Target(a).parse.replay.kept = LineReplay::Kept::Nothing;
     a.st.errorsAtStart = a.diag.NumErrors;
 }
 
@@ -81,7 +81,7 @@ int TakeRegisterLine(Assembler& a, const RegisterLines::Entry& e) {
     for (uint32_t i = 0; i < e.count; ++i) rc = EmitB(a, e.bytes[i]);
     a.st.Cycles = e.cycles;
     a.vs.Marker = e.markerLeft;
-    if (e.setsCondition) a.target->parse.ConditionCode = e.conditionLeft;
+    if (e.setsCondition) Target(a).parse.ConditionCode = e.conditionLeft;
     return rc;
 }
 
@@ -105,9 +105,9 @@ bool OperandsAreRegisters(Assembler& a) {
 int RunHandler(Assembler& a, const KeywordRow* row) {
 #ifndef NDEBUG
     a.vs.markerReadable = (row->reads & ReadsMarker) != 0;
-    a.target->parse.conditionReadable = (row->reads & ReadsCondition) != 0;
+    Target(a).parse.conditionReadable = (row->reads & ReadsCondition) != 0;
     const int rc = row->handler(a, row->value);
-    a.vs.markerReadable = a.target->parse.conditionReadable = true;
+    a.vs.markerReadable = Target(a).parse.conditionReadable = true;
     return rc;
 #else
     return row->handler(a, row->value);
@@ -119,8 +119,8 @@ int RunHandler(Assembler& a, const KeywordRow* row) {
 class RegisterShapeWatch {
 public:
     explicit RegisterShapeWatch(const Assembler& a)
-        : marker_(a.vs.Marker), condition_(a.target->parse.ConditionCode), marks_(a.vs.marks),
-          conditions_(a.target->parse.conditionsTaken) {}
+        : marker_(a.vs.Marker), condition_(Target(a).parse.ConditionCode), marks_(a.vs.marks),
+          conditions_(Target(a).parse.conditionsTaken) {}
     // The handler is done, with result 0: keeps its bytes and what it left,
     // when the statement made no report, placed its bytes in the image (not
     // in the uninitialised segment) and its values fit an entry.
@@ -129,19 +129,19 @@ public:
         const MemoryImage& m = a.mem;
         if (a.diag.NumErrors != st.errorsAtStart || st.warns || m.Overwrite != 0 || m.CurrSegment == 2) return;
         if (m.ByteCount <= 0 || m.ByteCount > static_cast<int32_t>(RegisterLines::kMostBytes)) return;
-        if (!Small(marker_) || !Small(condition_) || !Small(a.vs.Marker) || !Small(a.target->parse.ConditionCode)) return;
+        if (!Small(marker_) || !Small(condition_) || !Small(a.vs.Marker) || !Small(Target(a).parse.ConditionCode)) return;
         RegisterLines::Entry e{};
         e.needsMarker = (row->reads & ReadsMarker) && a.vs.marks == marks_;
-        e.needsCondition = (row->reads & ReadsCondition) && a.target->parse.conditionsTaken == conditions_;
-        e.setsCondition = a.target->parse.conditionsTaken != conditions_ || a.target->parse.ConditionCode != condition_;
+        e.needsCondition = (row->reads & ReadsCondition) && Target(a).parse.conditionsTaken == conditions_;
+        e.setsCondition = Target(a).parse.conditionsTaken != conditions_ || Target(a).parse.ConditionCode != condition_;
         e.markerFound = static_cast<int8_t>(marker_);
         e.conditionFound = static_cast<int8_t>(condition_);
         e.markerLeft = static_cast<int8_t>(a.vs.Marker);
-        e.conditionLeft = static_cast<int8_t>(a.target->parse.ConditionCode);
+        e.conditionLeft = static_cast<int8_t>(Target(a).parse.ConditionCode);
         e.cycles = static_cast<int16_t>(st.Cycles);
         e.count = static_cast<uint8_t>(m.ByteCount);
         for (int i = 0; i < m.ByteCount; ++i) e.bytes[i] = PlacedByte(m, m.LocationCounter + i);
-        a.target->parse.registerLines.Add(key, e);
+        Target(a).parse.registerLines.Add(key, e);
     }
 
 private:
@@ -155,7 +155,7 @@ private:
 // Reads a statement's operands: the parse, or for an equate the value pass
 // 1 kept or the quick reader's; false when the parse failed (reported).
 bool ReadOperands(Assembler& a, const KeywordRow* row, bool equate) {
-    const bool replay = a.target->parse.replay.active;
+    const bool replay = Target(a).parse.replay.active;
     if (equate && replay && a.Pass == 1 && RecallEquate(a)) return true;
     const bool quick = equate && a.opt.fastPaths.On(FastPath::Quick) && QuickExpression(a);
     if (!quick && row->classToken != 0 && Parser(a) != 0) return false;
@@ -177,7 +177,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         Error(a, kLabelMissing);
         return Next::Record;
     }
-    a.target->scan.Feed = row->classToken;
+    Target(a).scan.Feed = row->classToken;
     a.sym.specialIfMode = row->ifMode != 0;
     if (row->classToken == T_struct_class) a.st.StructBusy = 1;
     if (row->cyclesZ80 != 0) {
@@ -193,8 +193,8 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     RegisterLines::Key shape{};
     // Alignment pads to where the line stands: its result is not the text's.
     const bool shaped = code && row->handler != DefSpace && TakesRegisterLines(a) &&
-                        RegisterLines::KeyOf(row, a.target->scan.input, a.opt.ExtInstr, a.opt.NoOpt, shape);
-    const RegisterLines::Entry* known = shaped ? a.target->parse.registerLines.Find(shape, a.vs.Marker, a.target->parse.ConditionCode) : nullptr;
+                        RegisterLines::KeyOf(row, Target(a).scan.input, a.opt.ExtInstr, a.opt.NoOpt, shape);
+    const RegisterLines::Entry* known = shaped ? Target(a).parse.registerLines.Find(shape, a.vs.Marker, Target(a).parse.ConditionCode) : nullptr;
     int rc;
     if (known) {
         rc = TakeRegisterLine(a, *known);
@@ -218,7 +218,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     }
     if (a.mem.Overwrite != 0) Error(a, a.mem.Overwrite);
     // A set instruction that places nothing assigned a value instead.
-    else if (rc == 0 && code && a.Pass == 0 && a.target->parse.replay.active && !(a.mem.ByteCount == 0 && row->handler == Set))
+    else if (rc == 0 && code && a.Pass == 0 && Target(a).parse.replay.active && !(a.mem.ByteCount == 0 && row->handler == Set))
         NoteCode(a);
     // The parse has read the line end: the next token comes from the next
     // line, with no empty statement in between.
@@ -230,7 +230,7 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
 Next Statement(Assembler& a, int tok) {
     StatementState& st = a.st;
     const KeywordRow* row = tok == T_identifier ? FindScannedKeyword(a) : nullptr;
-    if (a.target->scan.LabelColumn && row && a.cond.Active()) {
+    if (Target(a).scan.LabelColumn && row && a.cond.Active()) {
         Error(a, kOpcodeAsLabel);
         return Next::Record;
     }
@@ -239,15 +239,15 @@ Next Statement(Assembler& a, int tok) {
         Error(a, kExpectingLabel);
         return Next::Record;
     }
-    if (a.target->scan.LabelColumn) {
-        st.Label.assign(a.target->scan.Identifier, a.target->scan.IdentifierLength);
-        st.LabelHash = a.target->scan.IdentifierHash;
+    if (Target(a).scan.LabelColumn) {
+        st.Label.assign(Target(a).scan.Identifier, Target(a).scan.IdentifierLength);
+        st.LabelHash = Target(a).scan.IdentifierHash;
         // A colon right after the label is taken here, as the scanner
         // would take it.
-        const bool colonTaken = *a.target->scan.input == ':' && a.opt.fastPaths.On(FastPath::Colon);
+        const bool colonTaken = *Target(a).scan.input == ':' && a.opt.fastPaths.On(FastPath::Colon);
         if (colonTaken) {
-            a.target->scan.token = a.target->scan.input++;
-            a.target->scan.lastToken = Colon;
+            Target(a).scan.token = Target(a).scan.input++;
+            Target(a).scan.lastToken = Colon;
         }
         int t = Scanner(a, 1);
         if (t == Colon && !colonTaken) t = Scanner(a, 1);
@@ -268,13 +268,13 @@ Next Statement(Assembler& a, int tok) {
     // Most programs define no macro: then no statement needs the look-up.
     SymbolRecord* macro =
         a.sym.HasMacros()
-            ? a.sym.Find(std::string_view(a.target->scan.Identifier, a.target->scan.IdentifierLength), a.target->scan.IdentifierHash)
+            ? a.sym.Find(std::string_view(Target(a).scan.Identifier, Target(a).scan.IdentifierLength), Target(a).scan.IdentifierHash)
             : nullptr;
     if (macro && macro->kind == velk::Macro) {
         if (a.observer) [[unlikely]]
-            ObserveUse(a.observer, a, std::string_view(a.target->scan.token, a.target->scan.IdentifierLength));
+            ObserveUse(a.observer, a, std::string_view(Target(a).scan.token, Target(a).scan.IdentifierLength));
         std::string name(macro->Name());
-        std::string args = CollectArguments(a.target->scan.input);
+        std::string args = CollectArguments(Target(a).scan.input);
         DiscardLine(a);
         PushMacro(a, name, &a.sym.MacroText(*macro), args);
         return Next::Define;
@@ -307,18 +307,18 @@ void DefineLabel(Assembler& a) {
 void QuickParser(Assembler& a) {
     a.st.InMacroLine = 0;
     a.src.NeedListing = 0;
-    a.target->scan.StateMachine = 0;
-    a.target->parse.replay.active = a.opt.fastPaths.On(FastPath::Replay);
-    const bool replay = a.Pass == 1 && a.target->parse.replay.active;
+    Target(a).scan.StateMachine = 0;
+    Target(a).parse.replay.active = a.opt.fastPaths.On(FastPath::Replay);
+    const bool replay = a.Pass == 1 && Target(a).parse.replay.active;
     const bool passLines = !a.observer && a.opt.fastPaths.On(FastPath::Lines);
     const bool passKnown = replay && !a.dbg.debugFile;
     for (;;) {
-        if (passLines && LineUsedUp(a.target->scan)) {
+        if (passLines && LineUsedUp(Target(a).scan)) {
             const char* key = NextFileLine(a.src);
             if (key && (passKnown || MayBeComment(key, FileEnd(a.src)))) PassFileLines(a, passKnown, key);
         }
         ResetStatement(a);
-        if (replay && LineUsedUp(a.target->scan) && ReadNextLine(a) && ReplayLine(a)) {
+        if (replay && LineUsedUp(Target(a).scan) && ReadNextLine(a) && ReplayLine(a)) {
             if (a.observer) [[unlikely]] ObserveStart(a.observer, a);
             a.st.InMacroLine = 0;
             FinishStatement(a);
@@ -333,7 +333,7 @@ void QuickParser(Assembler& a) {
         else next = Statement(a, tok);
         if (next == Next::End) break;
         if (next == Next::Define) DefineLabel(a);
-        if (a.Pass == 0 && a.target->parse.replay.active) NoteStatementDone(a);
+        if (a.Pass == 0 && Target(a).parse.replay.active) NoteStatementDone(a);
         FinishStatement(a);
     }
     a.sym.specialIfMode = false;

@@ -9,7 +9,7 @@
 //   - the words the macro processor reads macro headers and bodies with.
 #pragma once
 
-#include <memory>
+#include <cstddef>
 
 namespace velk {
 class Assembler;
@@ -17,13 +17,13 @@ class Assembler;
 
 namespace velk::i80 {
 
-// The target's part of the run context (i80/target_state.h).
+// The target's part of the run context (i80/target_state.h), made in room
+// the context keeps for it, so that reaching it costs no load of a pointer.
 struct TargetState;
-struct TargetStateDeleter {
-    void operator()(TargetState* state) const;
-};
-using TargetStatePointer = std::unique_ptr<TargetState, TargetStateDeleter>;
-TargetStatePointer NewTargetState();
+inline constexpr size_t kTargetStateSize = 1024;
+inline constexpr size_t kTargetStateAlign = 16;
+void MakeTargetState(void* room);
+void DestroyTargetState(void* room);
 
 // Reads and assembles one pass: the statement loop.
 void QuickParser(Assembler& a);

@@ -56,7 +56,10 @@
 // VELK_FUZZ_SHOW=1 in the environment prints each run (command line, exit
 // code, standard output, files). A run that ends with an exit code no input
 // can cause (1: our options were refused), or with files that contradict
-// its exit code, aborts: the fuzzer reports it like a crash.
+// its exit code, aborts: the fuzzer reports it like a crash. So does a run
+// that reached pass 2 and is not the very same with --fast-paths=none, and
+// a small plain input whose analysis (what the language server shows)
+// differs with --fast-paths=none.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +71,7 @@
 
 #include "core/assembler.h"
 #include "core/text_case.h"
+#include "support/analysis_text.h"
 
 namespace {
 
@@ -82,6 +86,12 @@ constexpr const char* kLimitOption = "--limit-expansion-lines=100000";
 constexpr const char* kPlacedBytesOption = "--limit-placed-bytes=1048576";
 
 constexpr size_t kHeaderSize = 8;
+
+// The largest input (after the header) whose analysis is compared, and the
+// bound on the lines its expansions deliver (a runaway one ends there, the
+// same way with every setting).
+constexpr size_t kMaxAnalysedSize = 1024;
+constexpr const char* kAnalysisLimitOption = "--limit-expansion-lines=5000";
 
 struct Header {
     uint8_t b[kHeaderSize] = {};
@@ -399,18 +409,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool valid = code == 0 || code == 2 || code == 3 || code == 4 || code == 127;
     if (!valid && !(moreArguments && code == 1)) Fail("unexpected exit code", code, console);
     if (moreArguments) return 0;
-    // Pass 2 takes over what pass 1 found for lines whose outcome cannot
-    // change, and statements follow the parse paths of earlier ones: a run
-    // that reached pass 2 must be the very same run when every line is
-    // assembled and parsed anew.
+    // The fast paths skip work the plain assembler does: a run that reached
+    // pass 2 must be the very same run with all of them off.
     if (code == 0 || console.out.find("in pass 2.") != std::string::npos) {
         velk::MemoryFileSystem again = pristine;
-        std::vector<const char*> anew{"--pass2-reuse=no", "--parse-memo=no"};
-        anew.insert(anew.end(), args.begin(), args.end());
+        std::vector<const char*> plain{"--fast-paths=none"};
+        plain.insert(plain.end(), args.begin(), args.end());
         velk::StringConsole other;
-        const int otherCode = velk::run(dos ? velk::kVelkDosProfile : velk::kVelkProfile, anew, other, again);
+        const int otherCode = velk::run(dos ? velk::kVelkDosProfile : velk::kVelkProfile, plain, other, again);
         if (otherCode != code || other.out != console.out || other.err != console.err || again.files != fs.files)
-            Fail("pass 2 reuse changed the run", code, console);
+            Fail("the fast paths changed the run", code, console);
+    }
+    // So must the analysis an editor is shown, of a plain run (velk, the
+    // source f.asm, includes beside it, read as files, nothing failing to
+    // be written) of a small input that names no path (an absolute one
+    // would be read from the disk). The analysis turns some paths off by
+    // itself; it is twice the work of the run, on a small part of the inputs,
+    // with a tighter bound on expansions.
+    const bool plainRun = !dos && nameMode == 0 && !inLib && !streams && fault < 3;
+    if (plainRun && text.size() <= kMaxAnalysedSize && text.find_first_of("/\\") == std::string_view::npos) {
+        std::vector<std::string> options(args.begin(), args.end() - 1);
+        options.push_back(kAnalysisLimitOption);
+        const std::string fast = velk::test::AnalyseInMemory(options, source, pristine.files);
+        options.insert(options.begin(), "--fast-paths=none");
+        const std::string slow = velk::test::AnalyseInMemory(options, source, pristine.files);
+        if (fast != slow) {
+            std::fprintf(stderr, "--- analysis with the fast paths:\n%s--- analysis without:\n%s", fast.c_str(),
+                         slow.c_str());
+            Fail("the fast paths changed the analysis", code, console);
+        }
     }
     const bool writable = fault < 4 || fault == 7;
     if (code == 2 && writable) Fail("a file failed with no fault set", code, console);

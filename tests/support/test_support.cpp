@@ -1,5 +1,10 @@
 #include "support/test_support.h"
 
+#include <algorithm>
+#include <sstream>
+
+#include "core/fast_paths.h"
+
 namespace velk::test {
 
 RunResult RunInMemory(const std::vector<std::string>& args, const std::map<std::string, std::string>& files,
@@ -34,6 +39,81 @@ std::string Hex(const std::string& bytes) {
         out += digits[c & 15];
     }
     return out;
+}
+
+std::vector<std::string> FastPathSettings() {
+    std::vector<std::string> settings{"--fast-paths=none"};
+    for (std::string_view name : kFastPathNames) settings.push_back("--fast-paths=-" + std::string(name));
+    return settings;
+}
+
+std::vector<std::string> With(const std::string& setting, const std::vector<std::string>& args) {
+    std::vector<std::string> all{setting};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        line += c;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty()) lines.push_back(line + "(no line end)\n");
+    return lines;
+}
+
+// Text of a listing or a report file, or bytes of an output image.
+bool IsBinaryName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    return ext == ".bin" || ext == ".BIN" || ext == ".dbg" || ext == ".DBG" || ext.empty();
+}
+
+}  // namespace
+
+std::string TextDiff(const std::string& want, const std::string& got) {
+    const std::vector<std::string> w = Lines(want), g = Lines(got);
+    size_t i = 0;
+    while (i < w.size() && i < g.size() && w[i] == g[i]) ++i;
+    std::ostringstream s;
+    s << "first difference at line " << (i + 1) << "\n";
+    for (size_t k = i; k < std::min(w.size(), i + 4); ++k) s << "-" << w[k];
+    for (size_t k = i; k < std::min(g.size(), i + 4); ++k) s << "+" << g[k];
+    return s.str();
+}
+
+std::string BinaryDiff(const std::string& want, const std::string& got) {
+    size_t i = 0;
+    while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+    std::ostringstream s;
+    s << "sizes " << want.size() << " (expected) and " << got.size() << ", first difference at offset " << i;
+    return s.str();
+}
+
+std::string RunDifference(const RunResult& want, const RunResult& got) {
+    std::string d;
+    if (want.exitCode != got.exitCode)
+        d += "exit code " + std::to_string(want.exitCode) + " and " + std::to_string(got.exitCode) + "\n";
+    if (want.out != got.out) d += "standard output: " + TextDiff(want.out, got.out);
+    if (want.err != got.err) d += "standard error: " + TextDiff(want.err, got.err);
+    for (const auto& [name, text] : want.files) {
+        auto it = got.files.find(name);
+        if (it == got.files.end())
+            d += "file " + name + " not created\n";
+        else if (it->second != text)
+            d += "file " + name + ": " +
+                 (IsBinaryName(name) ? BinaryDiff(text, it->second) + "\n" : TextDiff(text, it->second));
+    }
+    for (const auto& [name, text] : got.files)
+        if (!want.files.count(name)) d += "file " + name + " created as well\n";
+    return d;
 }
 
 }  // namespace velk::test

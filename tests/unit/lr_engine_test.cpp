@@ -239,10 +239,10 @@ Operands ParseOperands(int classToken, const char* operands) {
     Assembler a(kVelkProfile, console, fs);
     a.opt.ExtInstr = 2;
     std::snprintf(a.src.LineBuffer, sizeof a.src.LineBuffer, " %s\n", operands);
-    a.target->scan.input = a.src.LineBuffer;
-    a.target->scan.Feed = classToken;
+    Target(a).scan.input = a.src.LineBuffer;
+    Target(a).scan.Feed = classToken;
     a.vs.Marker = -99;
-    a.target->parse.ConditionCode = -99;
+    Target(a).parse.ConditionCode = -99;
     Operands out{"", 0, 0};
     if (i80::Parser(a) != 0) return {"failed: " + console.out, 0, 0};
     for (int i = 0; i <= a.vs.DSP; ++i) {
@@ -251,7 +251,7 @@ Operands ParseOperands(int classToken, const char* operands) {
         out.stack += std::to_string(e.kind) + ":" + (e.kind == KString ? e.text : std::to_string(e.value));
     }
     out.marker = a.vs.Marker;
-    out.condition = a.target->parse.ConditionCode;
+    out.condition = Target(a).parse.ConditionCode;
     return out;
 }
 

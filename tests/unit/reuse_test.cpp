@@ -1,12 +1,14 @@
-// Pass 2 takes over what pass 1 found (and passes over runs of complete
-// lines without reading them), and statements follow earlier parse paths:
-// on sources where reading a line does more than usual, the run must be the
-// very same run as when every line is read, assembled and parsed anew.
+// The fast paths (pass 2 taking over what pass 1 found, runs of complete
+// lines passed over without reading them, parses following earlier paths,
+// equates read without the parser, ...): on sources where reading a line
+// does more than usual, the run and its analysis must be the very same with
+// any of them off, and with all of them off, as with all of them on.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/analysis_text.h"
 #include "support/test_support.h"
 
 using namespace velk;
@@ -73,6 +75,7 @@ const ReuseCase kCases[] = {
     {"an unterminated last line and the end mark",
      {{"t.asm", "\tnop\n\tinc\ta\n\tdec\ta"}}, {"-q"}},
     {"the end mark after known lines", {{"t.asm", "\tnop\n\tinc\ta\n\x1a\tdec\ta\n"}}, {"-q"}},
+    {"a run of end marks after a comment line", {{"t.asm", ";\n" + std::string(16, '\x1a')}}, {"-q"}},
     {"lines of includes counted against the bound",
      {{"t.asm", "\tinclude\t\"b.asm\"\n\tinclude\t\"b.asm\"\n\tnop\n"}, {"b.asm", Lines("\tnop\n", 6)}},
      {"-q", "--limit-expansion-lines=9"}},
@@ -125,38 +128,50 @@ const ReuseCase kCases[] = {
      {"-q", "-x"}},
     {"conditional lines between known ones",
      {{"t.asm", "\tnop\n\tif\t0\n\tinc\ta\n\tendif\n\tinc\ta\n\tif\t1\n\tnop\n\tendif\n"}}, {"-q"}},
+    {"equates the quick reader leaves to the parser, after names it has read",
+     {{"t.asm", "foo\tequ\t1\nbar\tequ\tfoo+(1)\nbaz\tequ\tfoo+1\nqux\tequ\tfoo*bar+baz/(foo)\n"
+                "s\tequ\tfoo+'a'\nu\tequ\tlater-foo\n\tdw\tbar,u\nlater:\tnop\n"}},
+     {"-q"}},
+    {"labels with a colon, two colons, and a colon before an instruction",
+     {{"t.asm", "a1:\tnop\na2::\tnop\na3:ld\ta,b\na4: equ 5\n\tjp\ta1\n\tjp\ta2\n\tld\ta,a4\n"}}, {"-q", "-x"}},
 };
 
 // The end mark after a line: the read that meets it stops there, and
 // nothing it copied beyond the terminated line is read as a statement.
 TEST(Reuse, EndMarkRunAfterALineIsTheEndOfTheSource) {
+    std::vector<std::string> settings = test::FastPathSettings();
+    settings.insert(settings.begin(), "--fast-paths=all");
     for (const char* first : {";\n", "\tnop\n", "; x\n\tnop\n"}) {
         for (size_t marks : {1u, 15u, 16u, 40u}) {
             SCOPED_TRACE(std::string(first) + std::to_string(marks));
             const std::string source = first + std::string(marks, '\x1a');
-            for (const std::vector<std::string>& options :
-                 {std::vector<std::string>{"-q"}, std::vector<std::string>{"-q", "--pass2-reuse=no"}}) {
-                const test::RunResult r = test::Assemble(source, options);
-                EXPECT_EQ(r.exitCode, 0) << r.out;
-                EXPECT_EQ(r.out.find("Expecting"), std::string::npos) << r.out;
+            for (const std::string& setting : settings) {
+                const test::RunResult r = test::Assemble(source, {"-q", setting});
+                EXPECT_EQ(r.exitCode, 0) << setting << "\n" << r.out;
+                EXPECT_EQ(r.out.find("Expecting"), std::string::npos) << setting << "\n" << r.out;
             }
         }
     }
 }
 
-TEST(Reuse, PassingOverKnownLinesIsTheSameRun) {
+TEST(Reuse, EveryFastPathOffIsTheSameRun) {
+    const std::vector<std::string> settings = test::FastPathSettings();
     for (const ReuseCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> args = c.options, anew{"--pass2-reuse=no", "--parse-memo=no"};
+        std::vector<std::string> args = c.options;
         args.push_back("t.asm");
-        anew.insert(anew.end(), args.begin(), args.end());
         for (const Profile* profile : {&kVelkProfile, &kVelkDosProfile}) {
-            const test::RunResult reused = test::RunInMemory(args, c.files, *profile);
-            const test::RunResult full = test::RunInMemory(anew, c.files, *profile);
-            EXPECT_EQ(reused.exitCode, full.exitCode);
-            EXPECT_EQ(reused.out, full.out);
-            EXPECT_EQ(reused.err, full.err);
-            EXPECT_TRUE(reused.files == full.files) << "files differ";
+            const test::RunResult fast = test::RunInMemory(args, c.files, *profile);
+            for (const std::string& setting : settings) {
+                const test::RunResult plain = test::RunInMemory(test::With(setting, args), c.files, *profile);
+                const std::string d = test::RunDifference(fast, plain);
+                EXPECT_TRUE(d.empty()) << (profile == &kVelkProfile ? "velk " : "velk-dos ") << setting << ":\n" << d;
+            }
+        }
+        const std::string fast = test::AnalyseInMemory(c.options, "t.asm", c.files);
+        for (const std::string& setting : settings) {
+            const std::string plain = test::AnalyseInMemory(test::With(setting, c.options), "t.asm", c.files);
+            EXPECT_TRUE(plain == fast) << "analysis " << setting << ":\n" << test::TextDiff(fast, plain);
         }
     }
 }

@@ -24,9 +24,9 @@ struct Scan {
     std::string Tokens(const char* line, bool ignoreCase = false) {
         a.opt.ignoreCase = ignoreCase;
         std::snprintf(a.src.LineBuffer, sizeof a.src.LineBuffer, " %s\n", line);
-        a.target->scan.input = a.src.LineBuffer;
-        a.target->scan.StateMachine = 0;
-        a.target->scan.lastToken = 0;
+        Target(a).scan.input = a.src.LineBuffer;
+        Target(a).scan.StateMachine = 0;
+        Target(a).scan.lastToken = 0;
         a.vs.Clear();
         std::string out;
         for (int i = 0; i < 20; ++i) {
@@ -120,7 +120,7 @@ TEST(Scanner, StringAndIdentifierLimits) {
 TEST(Scanner, LineEndIsReportedTwiceAndInputEndOnce) {
     Scan s;
     std::snprintf(s.a.src.LineBuffer, sizeof s.a.src.LineBuffer, "nop\n");
-    s.a.target->scan.input = s.a.src.LineBuffer;
+    i80::Target(s.a).scan.input = s.a.src.LineBuffer;
     EXPECT_EQ(Scanner(s.a, 1), T_identifier);
     EXPECT_EQ(Scanner(s.a, 1), T_newline);
     EXPECT_EQ(Scanner(s.a, 1), T_newline);
@@ -142,7 +142,7 @@ TEST(Scanner, StructureMode) {
 TEST(Scanner, IllegalCharactersAreSkippedAsOneRun) {
     Scan s;
     std::snprintf(s.a.src.LineBuffer, sizeof s.a.src.LineBuffer, " \x80\xff`\\{},1\n");
-    s.a.target->scan.input = s.a.src.LineBuffer;
+    i80::Target(s.a).scan.input = s.a.src.LineBuffer;
     EXPECT_EQ(Scanner(s.a, 0), -1);
     EXPECT_EQ(Scanner(s.a, 0), T_comma);
 }
@@ -150,13 +150,13 @@ TEST(Scanner, IllegalCharactersAreSkippedAsOneRun) {
 TEST(Scanner, RawModeAndTheLabelColumnLookNothingUp) {
     Scan s;
     std::snprintf(s.a.src.LineBuffer, sizeof s.a.src.LineBuffer, "here there hl,5\n");
-    s.a.target->scan.input = s.a.src.LineBuffer;
+    i80::Target(s.a).scan.input = s.a.src.LineBuffer;
     // In operand mode too, a name in the first column is an identifier.
     EXPECT_EQ(Scanner(s.a, 0), T_identifier);
-    EXPECT_EQ(s.a.target->scan.LabelColumn, 1);
+    EXPECT_EQ(i80::Target(s.a).scan.LabelColumn, 1);
     EXPECT_EQ(Scanner(s.a, 1), T_identifier);
-    EXPECT_EQ(s.a.target->scan.LabelColumn, 0);
-    EXPECT_STREQ(s.a.target->scan.Identifier, "there");
+    EXPECT_EQ(i80::Target(s.a).scan.LabelColumn, 0);
+    EXPECT_STREQ(i80::Target(s.a).scan.Identifier, "there");
     EXPECT_EQ(Scanner(s.a, 1), T_hl);  // keywords keep their tokens in raw mode
     EXPECT_EQ(Scanner(s.a, 1), T_comma);
     EXPECT_EQ(Scanner(s.a, 1), T_number);  // numbers are pushed in every mode
@@ -173,14 +173,14 @@ TEST(Scanner, OtherKeywordsEndStructureMode) {
     EXPECT_EQ(s.a.diag.NumErrors, 1u);
     EXPECT_NE(s.console.out.find("Invalid mnemonic."), std::string::npos) << s.console.out;
     // The error dropped the line: the next call reads a new one.
-    EXPECT_EQ(s.a.target->scan.StateMachine, 0);
+    EXPECT_EQ(i80::Target(s.a).scan.StateMachine, 0);
 }
 
 TEST(Scanner, CommentLine) {
     Scan s;
     EXPECT_EQ(s.Tokens("* 2"), "42 " + N(2) + " 3");  // not in the first column
     std::snprintf(s.a.src.LineBuffer, sizeof s.a.src.LineBuffer, "* whole line\n");
-    s.a.target->scan.input = s.a.src.LineBuffer;
+    i80::Target(s.a).scan.input = s.a.src.LineBuffer;
     EXPECT_EQ(Scanner(s.a, 1), T_newline);
 }
 
