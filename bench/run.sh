@@ -4,7 +4,13 @@
 # can read (a difference fails the run), then their speed with hyperfine and
 # their peak memory on the large source; prints a Markdown table.
 #
-# Usage: bench/run.sh [--quick] [path/to/velk]     (default build/release/velk)
+# Usage: bench/run.sh [--quick] [--before=path/to/old/velk] [path/to/velk]
+#                                                   (default build/release/velk)
+#
+# --before=OLD times a second VELK program (the build before a change)
+# beside the first, in the same rounds, with the same commands: it must give
+# the same bytes as VELK, and the table gains its column and the ratio
+# VELK/before (below 1: the change made VELK faster).
 #
 # Times are taken in many short rounds (at most 12 runs of a command each,
 # at least 3), the commands in another order each round, and each cell is
@@ -18,16 +24,28 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 quick=0
-if [ "${1:-}" = --quick ]; then
-    quick=1
+before=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --quick) quick=1 ;;
+        --before=*) before=${1#--before=} ;;
+        -*)
+            echo "bench: unknown option $1"
+            exit 1
+            ;;
+        *) break ;;
+    esac
     shift
-fi
+done
 velk=${1:-$here/../build/release/velk}
-if [ ! -x "$velk" ]; then
-    echo "bench: no VELK program at $velk"
-    exit 1
-fi
+for program in "$velk" ${before:+"$before"}; do
+    if [ ! -x "$program" ]; then
+        echo "bench: no VELK program at $program"
+        exit 1
+    fi
+done
 velk=$(realpath "$velk")
+[ -n "$before" ] && before=$(realpath "$before")
 
 gas=z80-unknown-coff-as
 ld=z80-unknown-coff-ld
@@ -67,9 +85,11 @@ cd "$src"
 # program). The GNU as command is `as` alone; ld and objcopy only make the
 # binary for the byte check.
 velk_cmd() { printf '%q -x -n -q -z -o%q.velk.bin %q.asm' "$velk" "$1" "$1"; }
+before_cmd() { printf '%q -x -n -q -z -o%q.before.bin %q.asm' "$before" "$1" "$1"; }
 gas_cmd() { printf '%q -o %q.o %q.asm' "$gas" "$1" "$1"; }
 pasmo_cmd() { printf 'pasmo %q.asm %q.pasmo.bin' "$1" "$1"; }
 velk_list_cmd() { printf '%q -x -n -q -z -c -l -o%q.velk.bin %q.asm' "$velk" "$1" "$1"; }
+before_list_cmd() { printf '%q -x -n -q -z -c -l -o%q.before.bin %q.asm' "$before" "$1" "$1"; }
 gas_list_cmd() { printf '%q -al=%q.gas.lst -o %q.o %q.asm' "$gas" "$1" "$1" "$1"; }
 
 benchmarks=(tiny code large padded macro include)
@@ -113,6 +133,18 @@ for name in "${benchmarks[@]}"; do
         head -20 "$name.velk.out"
         continue
     fi
+    if [ -n "$before" ]; then
+        if ! eval run "$name.before.out" "$(before_cmd "$name")"; then
+            fail "$name: VELK before refused the source"
+            head -20 "$name.before.out"
+        elif cmp -s "$name.velk.bin" "$name.before.bin"; then
+            echo "ok   $name: VELK and VELK before agree"
+        else
+            fail "$name: VELK and VELK before give different bytes"
+            cmp "$name.velk.bin" "$name.before.bin" || true
+            explain "$name" "$name.before.bin"
+        fi
+    fi
     if eval run "$name.pasmo.out" "$(pasmo_cmd "$name")"; then
         compare "$name" pasmo "$name.pasmo.bin"
     else
@@ -136,6 +168,11 @@ for name in large padded include; do
     fi
 done
 # The listings of the last benchmark.
+if [ -n "$before" ]; then
+    if ! eval run large.before.out "$(before_list_cmd large)" || [ ! -s large.lst ]; then
+        fail "large: VELK before wrote no listing"
+    fi
+fi
 if ! eval run large.velk.out "$(velk_list_cmd large)" || [ ! -s large.lst ]; then
     fail "large: VELK wrote no listing"
 fi
@@ -173,19 +210,25 @@ echo "== times ($rounds rounds)"
 for round in $(seq 1 $rounds); do
     for name in "${benchmarks[@]}"; do
         commands=(-n VELK "$(velk_cmd "$name")")
+        [ -n "$before" ] && commands+=(-n "VELK before" "$(before_cmd "$name")")
         gas_reads "$name" && commands+=(-n "GNU as" "$(gas_cmd "$name")")
         commands+=(-n pasmo "$(pasmo_cmd "$name")")
         echo "-- $name, round $round"
         time_round "$name" "$round" "${commands[@]}"
     done
     echo "-- large with a listing, round $round"
-    time_round listing "$round" -n VELK "$(velk_list_cmd large)" -n "GNU as" "$(gas_list_cmd large)"
+    commands=(-n VELK "$(velk_list_cmd large)")
+    [ -n "$before" ] && commands+=(-n "VELK before" "$(before_list_cmd large)")
+    time_round listing "$round" "${commands[@]}" -n "GNU as" "$(gas_list_cmd large)"
 done
 
 echo "== peak RSS on large"
-for tool in VELK GNU_as pasmo; do
+tools=(VELK)
+[ -n "$before" ] && tools+=(VELK_before)
+for tool in "${tools[@]}" GNU_as pasmo; do
     case $tool in
         VELK) cmd=$(velk_cmd large) ;;
+        VELK_before) cmd=$(before_cmd large) ;;
         GNU_as) cmd=$(gas_cmd large) ;;
         pasmo) cmd=$(pasmo_cmd large) ;;
     esac
@@ -202,6 +245,9 @@ done
     echo "VELK \`velk -x -n -q -z -oNAME.velk.bin NAME.asm\` (with \`-c -l\` for the listing),"
     echo "GNU as \`$gas -o NAME.o NAME.asm\` (with \`-al=NAME.gas.lst\`), pasmo \`pasmo NAME.asm NAME.pasmo.bin\`."
     echo "VELK/GNU as is the ratio of the medians (below 1: VELK is faster)."
+    if [ -n "$before" ]; then
+        echo "VELK before is $before, with VELK's commands; VELK/before is the ratio of their medians (below 1: VELK is faster than before)."
+    fi
     echo "GNU as times cover \`as\` alone: ld and objcopy run only for the byte check."
     echo "GNU as reads no VELK macros; pasmo writes no listing."
     echo "VELK $velk; $($gas --version | head -1); $(pasmo 2>&1 | head -1 | sed 's/ (C).*//'); $(hyperfine --version)."

@@ -1,5 +1,6 @@
 #include "core/source_stack.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -25,6 +26,52 @@ void WriteNameRecord(Assembler& a, const std::string& name) {
     f.Write(std::string_view(name.data(), length));
 }
 
+// Copies the run of printable characters (and tabs) from p[i] on into out[n]
+// on, up to `limit` in the input: sixteen bytes at a time where the machine
+// offers it, then eight while none of them is below 32, then byte by byte.
+// Leaves i and n at the first byte not copied.
+[[gnu::always_inline]] inline void CopyPrintableRun(const unsigned char* p, size_t& i, size_t limit, char* out,
+                                                    size_t& n) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time up to the first control character other than
+    // a tab (tabs are kept as they are).
+    while (i + 16 <= limit) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v);
+        const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(tab, control)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
+        if (stop != 0) {
+            const unsigned run = static_cast<unsigned>(__builtin_ctz(stop));
+            i += run;
+            n += run;
+            return;
+        }
+        i += 16;
+        n += 16;
+    }
+#endif
+    while (i + 8 <= limit) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if ((w - 0x2020202020202020ull) & ~w & 0x8080808080808080ull) break;
+        std::memcpy(out + n, &w, 8);
+        i += 8;
+        n += 8;
+    }
+    while (i < limit && (p[i] >= 32 || p[i] == '\t')) out[n++] = static_cast<char>(p[i++]);
+}
+
+// The file has ended with `copied` characters of a last line: a last line
+// without a line feed is counted like any other.
+void CountLastLine(SourceStack& s, SourceEntry& e, size_t copied) {
+    if (copied > 0 || e.cutPending) {
+        ++s.TotalCount;
+        if (!e.cutPending) ++e.line;
+        e.cutPending = false;
+    }
+}
+
 // Copies the next line of the top file entry into LineBuffer. Returns true
 // when a line was completed, false when the file has ended (the characters
 // copied so far are terminated as a line all the same).
@@ -39,37 +86,7 @@ bool CopyFileLine(Assembler& a, SourceEntry& e, size_t& copied) {
     bool ended = false;
     for (;;) {
         // The common run of printable characters, then the byte that ends it.
-        size_t limit = i + (kMaxLine - n);
-        if (limit > size) limit = size;
-#if defined(__SSE2__)
-        // Sixteen bytes at a time up to the first control character other
-        // than a tab (tabs are kept as they are).
-        while (i + 16 <= limit) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v);
-            const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
-            const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(tab, control)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
-            if (stop != 0) {
-                const unsigned run = static_cast<unsigned>(__builtin_ctz(stop));
-                i += run;
-                n += run;
-                break;
-            }
-            i += 16;
-            n += 16;
-        }
-#endif
-        while (i + 8 <= limit) {
-            // Eight bytes at a time while none of them is below 32.
-            uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            if ((w - 0x2020202020202020ull) & ~w & 0x8080808080808080ull) break;
-            std::memcpy(out + n, &w, 8);
-            i += 8;
-            n += 8;
-        }
-        while (i < limit && (p[i] >= 32 || p[i] == '\t')) out[n++] = static_cast<char>(p[i++]);
+        CopyPrintableRun(p, i, std::min(i + (kMaxLine - n), size), out, n);
         if (n == kMaxLine) {
             // The rest of the source line follows as a line of its own;
             // both pieces carry the number of the line they came from.
@@ -94,12 +111,7 @@ bool CopyFileLine(Assembler& a, SourceEntry& e, size_t& copied) {
     }
     if (ended) {
         i = size;
-        if (n > 0 || e.cutPending) {
-            // A last line without a line feed is counted like any other.
-            ++s.TotalCount;
-            if (!e.cutPending) ++e.line;
-            e.cutPending = false;
-        }
+        CountLastLine(s, e, n);
     }
     e.next = i;
     out[n] = '\n';

@@ -227,9 +227,9 @@ int PushText(Assembler& a, const char* text, size_t length) {
     return T_string;
 }
 
-[[gnu::noinline]] int ScanIdentifier(Assembler& a, const char* p, int raw) {
-    ScannerState& s = Target(a).scan;
-    const char* start = p;
+// Reads the identifier at `p` (at most 31 characters) into the scanner's
+// identifier, with its length, hash and case; the input moves past it.
+[[gnu::always_inline]] inline void ReadIdentifier(ScannerState& s, const char* p) {
     size_t n = 0;
     unsigned hash = kHashSeed, seen = 0;
     while (n < 31) {
@@ -240,42 +240,40 @@ int PushText(Assembler& a, const char* text, size_t length) {
         s.Identifier[n++] = static_cast<char>(c);
         hash = HashStep(hash, c);
     }
-    p += n;
-    const unsigned upper = seen & 2;
     s.Identifier[n] = '\0';
     s.IdentifierLength = static_cast<uint32_t>(n);
     s.IdentifierHash = hash;
-    s.IdentifierUpper = upper != 0;
-    s.input = p;
-    s.LabelColumn = start == a.src.LineBuffer;
-    if (s.LabelColumn && !a.sym.slots.empty()) {
-        // The statement defines this name once its operands are read: ask
-        // for its slot of the symbol table now, so that the definition
-        // does not wait for memory.
-        __builtin_prefetch(&a.sym.slots[hash & (a.sym.slots.size() - 1)]);
-    }
-    const int keyword = FindScannerKeyword(a);
-    if (keyword) {
-        if (a.st.StructBusy) {
-            if (IsStructWord(keyword)) return keyword;
-            Error(a, kInvalidMnemonic);
-            a.st.StructBusy = 0;
-            return T_newline;
-        }
-        if (IsStructWord(keyword)) return T_identifier;
-        if (keyword == T_af && *p == '\'') {
-            s.input = p + 1;
-            return T_afprime;
-        }
-        return keyword;
-    }
-    if (raw || s.LabelColumn) return T_identifier;
+    s.IdentifierUpper = (seen & 2) != 0;
+    s.input = p + n;
+}
+
+// The token of an operand keyword just read: inside a structure only its
+// own words are keywords (any other ends the structure with error 7), and
+// outside one those words are names.
+[[gnu::always_inline]] inline int KeywordToken(Assembler& a, int keyword) {
+    ScannerState& s = Target(a).scan;
     if (a.st.StructBusy) {
-        if (PushText(a, s.Identifier, n)) return -1;
-        return T_identifier;
+        if (IsStructWord(keyword)) return keyword;
+        Error(a, kInvalidMnemonic);
+        a.st.StructBusy = 0;
+        return T_newline;
     }
+    if (IsStructWord(keyword)) return T_identifier;
+    if (keyword == T_af && *s.input == '\'') {
+        ++s.input;
+        return T_afprime;
+    }
+    return keyword;
+}
+
+// Pushes the value of the name just read (at `start` in the line, `n`
+// characters) as an operand. In pass 1 a name not yet defined is an
+// undefined value, and a name whose value is not fixed is noted as read;
+// in pass 2 every name is defined.
+[[gnu::always_inline]] inline int PushName(Assembler& a, const char* start, size_t n) {
+    ScannerState& s = Target(a).scan;
     if (a.observer) [[unlikely]] ObserveUse(a.observer, a, std::string_view(start, n));
-    const SymbolRecord* record = IdentifierRecord(a, std::string_view(s.Identifier, n), hash);
+    const SymbolRecord* record = IdentifierRecord(a, std::string_view(s.Identifier, n), s.IdentifierHash);
     const int kind = record ? static_cast<int>(record->kind) : static_cast<int>(velk::Fixed);
     const int32_t value = record ? record->value : 0;
     if (a.Pass == 0) {
@@ -299,6 +297,26 @@ int PushText(Assembler& a, const char* text, size_t length) {
     }
     if (PushValue(a, KNumber, value)) return -1;
     return T_number;
+}
+
+[[gnu::noinline]] int ScanIdentifier(Assembler& a, const char* p, int raw) {
+    ScannerState& s = Target(a).scan;
+    const char* start = p;
+    ReadIdentifier(s, p);
+    s.LabelColumn = start == a.src.LineBuffer;
+    if (s.LabelColumn && !a.sym.slots.empty()) {
+        // The statement defines this name once its operands are read: ask
+        // for its slot of the symbol table now, so that the definition
+        // does not wait for memory.
+        __builtin_prefetch(&a.sym.slots[s.IdentifierHash & (a.sym.slots.size() - 1)]);
+    }
+    if (const int keyword = FindScannerKeyword(a)) return KeywordToken(a, keyword);
+    if (raw || s.LabelColumn) return T_identifier;
+    if (a.st.StructBusy) {
+        if (PushText(a, s.Identifier, s.IdentifierLength)) return -1;
+        return T_identifier;
+    }
+    return PushName(a, start, s.IdentifierLength);
 }
 
 int ScanOperator(Assembler& a, const char* p) {
@@ -330,6 +348,26 @@ int ScanOperator(Assembler& a, const char* p) {
     }
     s.input = p;
     return t;
+}
+
+// "$" or "#" at `p`: a hexadecimal number, or "$" alone (the location
+// counter) where no hexadecimal digit follows it ("$" before a letter past
+// "f" too).
+int ScanHexPrefix(Assembler& a, const char* p) {
+    const int next = AsciiToValue[static_cast<unsigned char>(p[1])];
+    if (*p == '$' && (next < 0 || next >= 16)) {
+        Target(a).scan.input = p + 1;
+        return T_dollar;
+    }
+    ++p;
+    return RadixRun(a, p, 16);
+}
+
+// A run of characters that begin no token: one invalid token.
+int SkipIllegal(ScannerState& s, const char* p) {
+    while (*p && CharClass[static_cast<unsigned char>(*p)] == CIllegal) ++p;
+    s.input = p;
+    return -1;
 }
 
 // Every token: the class token, the line end, the next line read, each
@@ -367,16 +405,7 @@ int ScanOperator(Assembler& a, const char* p) {
         case CDigit:
             return ScanNumber(a, p);
         case CHexPrefix:
-            if (*p == '$' && AsciiToValue[static_cast<unsigned char>(p[1])] < 0) {
-                s.input = p + 1;
-                return T_dollar;
-            }
-            if (*p == '$' && AsciiToValue[static_cast<unsigned char>(p[1])] >= 16) {
-                s.input = p + 1;
-                return T_dollar;
-            }
-            ++p;
-            return RadixRun(a, p, 16);
+            return ScanHexPrefix(a, p);
         case COctal:
             ++p;
             return RadixRun(a, p, 8);
@@ -388,9 +417,7 @@ int ScanOperator(Assembler& a, const char* p) {
             return ScanOperator(a, p);
         default:
             if (*p == '\0') continue;  // the line is used up
-            while (*p && CharClass[static_cast<unsigned char>(*p)] == CIllegal) ++p;
-            s.input = p;
-            return -1;
+            return SkipIllegal(s, p);
         }
     }
 }

@@ -163,23 +163,55 @@ bool ReadOperands(Assembler& a, const KeywordRow* row, bool equate) {
     return true;
 }
 
+// The row's label rule: 0, or the error of a label where none is allowed,
+// or of none where one must be.
+int LabelRuleError(const KeywordRow* row, const StatementState& st) {
+    if (row->labelRule == 0 && !st.Label.empty()) return kNoLabelAllowed;
+    if (row->labelRule == 2 && st.Label.empty()) return kLabelMissing;
+    return 0;
+}
+
+// Runs the statement's operands and handler: the result of an earlier
+// instruction of the same register-only text, or the operands read and the
+// handler run (whose result is kept where it may serve later statements).
+// The handler's result, or kParseFailed when the parse failed (reported).
+constexpr int kParseFailed = -1;
+int CarryOut(Assembler& a, const KeywordRow* row, bool code, bool equate) {
+    ParseState& parse = Target(a).parse;
+    RegisterLines::Key shape{};
+    // Alignment pads to where the line stands: its result is not the text's.
+    const bool shaped = code && row->handler != DefSpace && TakesRegisterLines(a) &&
+                        RegisterLines::KeyOf(row, Target(a).scan.input, a.opt.ExtInstr, a.opt.NoOpt, shape);
+    const RegisterLines::Entry* known = shaped ? parse.registerLines.Find(shape, a.vs.Marker, parse.ConditionCode) : nullptr;
+    if (known) return TakeRegisterLine(a, *known);
+    const RegisterShapeWatch watch(a);
+    if (!ReadOperands(a, row, equate)) {
+        // A failed structure block ends structure mode, so that the
+        // following lines are read as ordinary statements again.
+        a.st.StructBusy = 0;
+        a.sym.specialIfMode = false;
+        return kParseFailed;
+    }
+    a.sym.specialIfMode = false;
+    const bool registersOnly = shaped && OperandsAreRegisters(a);
+    const int rc = RunHandler(a, row);
+    if (registersOnly && rc == 0) watch.Keep(a, row, shape);
+    return rc;
+}
+
 Next KeywordStatement(Assembler& a, const KeywordRow* row) {
     StatementState& st = a.st;
     if (!row) {
         Error(a, kInvalidMnemonic);
         return Next::Define;
     }
-    if (row->labelRule == 0 && !st.Label.empty()) {
-        Error(a, kNoLabelAllowed);
-        return Next::Record;
-    }
-    if (row->labelRule == 2 && st.Label.empty()) {
-        Error(a, kLabelMissing);
+    if (const int error = LabelRuleError(row, st)) {
+        Error(a, error);
         return Next::Record;
     }
     Target(a).scan.Feed = row->classToken;
     a.sym.specialIfMode = row->ifMode != 0;
-    if (row->classToken == T_struct_class) a.st.StructBusy = 1;
+    if (row->classToken == T_struct_class) st.StructBusy = 1;
     if (row->cyclesZ80 != 0) {
         st.symType += 5;
         if (a.mem.CurrSegment == 2) {
@@ -188,30 +220,10 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
         }
     }
     st.Cycles = a.opt.ExtInstr >= 2 ? row->cyclesZ80 : row->cycles8080;
-    const bool equate = IsEquate(row) && !a.st.StructBusy;
-    const bool code = !a.st.StructBusy && PlacesBytesOnly(row);
-    RegisterLines::Key shape{};
-    // Alignment pads to where the line stands: its result is not the text's.
-    const bool shaped = code && row->handler != DefSpace && TakesRegisterLines(a) &&
-                        RegisterLines::KeyOf(row, Target(a).scan.input, a.opt.ExtInstr, a.opt.NoOpt, shape);
-    const RegisterLines::Entry* known = shaped ? Target(a).parse.registerLines.Find(shape, a.vs.Marker, Target(a).parse.ConditionCode) : nullptr;
-    int rc;
-    if (known) {
-        rc = TakeRegisterLine(a, *known);
-    } else {
-        const RegisterShapeWatch watch(a);
-        if (!ReadOperands(a, row, equate)) {
-            // A failed structure block ends structure mode, so that the
-            // following lines are read as ordinary statements again.
-            a.st.StructBusy = 0;
-            a.sym.specialIfMode = false;
-            return Next::Define;
-        }
-        a.sym.specialIfMode = false;
-        const bool registersOnly = shaped && OperandsAreRegisters(a);
-        rc = RunHandler(a, row);
-        if (registersOnly && rc == 0) watch.Keep(a, row, shape);
-    }
+    const bool equate = IsEquate(row) && !st.StructBusy;
+    const bool code = !st.StructBusy && PlacesBytesOnly(row);
+    const int rc = CarryOut(a, row, code, equate);
+    if (rc == kParseFailed) return Next::Define;
     if (rc != 0) {
         if (a.mem.ByteCount == 0) st.Cycles = 0;
         if (rc != a.mem.Overwrite) Error(a, rc);
