@@ -25,6 +25,15 @@ public:
         }
         tail_[used_++] = value;
     }
+    // Room for `n` more values at the end when they fit in the last chunk
+    // (the caller writes them all), else null (and for none): push_back
+    // them one by one.
+    T* Extend(size_t n) {
+        if (n == 0 || ChunkLength - used_ < n) return nullptr;
+        T* room = tail_ + used_;
+        used_ += n;
+        return room;
+    }
     size_t size() const { return chunks_.empty() ? 0 : (chunks_.size() - 1) * ChunkLength + used_; }
     bool empty() const { return size() == 0; }
     T& operator[](size_t i) { return chunks_[i / ChunkLength][i % ChunkLength]; }

@@ -167,7 +167,11 @@ void NoteCode(Assembler& a) {
                       Optimisation(a), a.reads.ReadAString(), static_cast<uint8_t>(fixups), !st.Label.empty(),
                       KeptLength(a)});
     for (uint32_t i = 0; i < fixups; ++i) r.codeFixups.push_back(a.reads.FixupAt(i));
-    for (int i = 0; i < m.ByteCount; ++i) r.codeBytes.push_back(PlacedByte(m, m.LocationCounter + i));
+    if (uint8_t* room = r.codeBytes.Extend(static_cast<size_t>(m.ByteCount))) {
+        for (int i = 0; i < m.ByteCount; ++i) room[i] = PlacedByte(m, m.LocationCounter + i);
+    } else {
+        for (int i = 0; i < m.ByteCount; ++i) r.codeBytes.push_back(PlacedByte(m, m.LocationCounter + i));
+    }
     if (m.ByteCount > 0) r.kept = LineReplay::Kept::Code;
 }
 

@@ -422,27 +422,29 @@ int SkipIllegal(ScannerState& s, const char* p) {
     }
 }
 
+
+
+// The short path: names, numbers, operators and the line end, most tokens,
+// are taken here, before the general loop; it keeps nothing across its calls.
+[[gnu::always_inline]] inline int ScanShort(Assembler& a, int raw) {
+    ScannerState& s = Target(a).scan;
+    const char* p = s.input;
+    while (*p == ' ' || *p == '\t') ++p;
+    const int cls = s.Feed == 0 ? CharClass[static_cast<unsigned char>(*p)] : static_cast<int>(CIllegal);
+    if (cls != CIdent && cls != CDigit && cls != COperator && (cls != CLineEnd || *p != '\n')) return ScanToken(a, raw);
+    s.input = p;
+    s.token = p;
+    if (cls == CIdent) return ScanIdentifier(a, p, raw);
+    if (cls == CDigit) return ScanNumber(a, p);
+    if (cls == COperator) return ScanOperator(a, p);
+    return LineEnd(a, p + 1);
+}
+
 }  // namespace
 
 int Scanner(Assembler& a, int raw) {
-    ScannerState& s = Target(a).scan;
-    // Names, numbers, operators and the line end, most tokens, are taken
-    // here: this path keeps nothing across its calls.
-    const char* p = s.input;
-    while (*p == ' ' || *p == '\t') ++p;
-    int t;
-    const int cls = s.Feed == 0 && a.opt.fastPaths.On(FastPath::Short) ? CharClass[static_cast<unsigned char>(*p)] : static_cast<int>(CIllegal);
-    if (cls == CIdent || cls == CDigit || cls == COperator || (cls == CLineEnd && *p == '\n')) {
-        s.input = p;
-        s.token = p;
-        if (cls == CIdent) t = ScanIdentifier(a, p, raw);
-        else if (cls == CDigit) t = ScanNumber(a, p);
-        else if (cls == COperator) t = ScanOperator(a, p);
-        else t = LineEnd(a, p + 1);
-    } else {
-        t = ScanToken(a, raw);
-    }
-    s.lastToken = t;
+    const int t = a.opt.fastPaths.On(FastPath::Short) ? ScanShort(a, raw) : ScanToken(a, raw);
+    Target(a).scan.lastToken = t;
     if (t == T_string) a.reads.ReadString(a.chars.charMapIdentity);
     return t;
 }

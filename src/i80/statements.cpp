@@ -176,7 +176,7 @@ int LabelRuleError(const KeywordRow* row, const StatementState& st) {
 // handler run (whose result is kept where it may serve later statements).
 // The handler's result, or kParseFailed when the parse failed (reported).
 constexpr int kParseFailed = -1;
-int CarryOut(Assembler& a, const KeywordRow* row, bool code, bool equate) {
+[[gnu::always_inline]] inline int CarryOut(Assembler& a, const KeywordRow* row, bool code, bool equate) {
     ParseState& parse = Target(a).parse;
     RegisterLines::Key shape{};
     // Alignment pads to where the line stands: its result is not the text's.
