@@ -27,10 +27,6 @@ size_t TakeEquate(LineReplay& r) {
     return r.equateNext++;
 }
 
-// Pass 2: moves past the entry of the line at `key` when it is the next
-// kept line.
-[[gnu::noinline]] void DropKept(LineReplay& r, const char* key);
-
 // Where a kept code line's bytes and fixups begin in codeBytes and
 // codeFixups.
 struct CodePlace {
@@ -49,15 +45,6 @@ const LineReplay::Code& TakeCode(LineReplay& r, CodePlace& place) {
     r.codeByteNext += k.count;
     r.codeFixupNext += k.fixups;
     return k;
-}
-
-void DropKept(LineReplay& r, const char* key) {
-    if (r.equateLines.IsNext(key)) {
-        TakeEquate(r);
-    } else if (r.codeLines.IsNext(key)) {
-        CodePlace place;
-        TakeCode(r, place);
-    }
 }
 
 // Pass 2: whether the names of a kept code line's fixups now have values
@@ -209,13 +196,7 @@ bool ReplayLine(Assembler& a) {
     StatementState& st = a.st;
     LineReplay& r = Target(a).parse.replay;
     const char* key = a.src.lineKey;
-    if (!key || a.st.StructBusy) return false;
-    if (!a.cond.Active()) [[unlikely]] {
-        // A kept line in a block that only pass 2 skips: its entry goes, so
-        // that the lines kept after it are met as the next ones.
-        DropKept(r, key);
-        return false;
-    }
+    if (!key || !a.cond.Active() || a.st.StructBusy) return false;
     if (r.equateLines.IsNext(key)) {
         // An equate that is not final is taken by RecallEquate.
         if (r.equateLength[r.equateNext] == 0) return false;
