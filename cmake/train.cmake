@@ -36,6 +36,9 @@ if(EXISTS "${GENERATED}")
         WORKING_DIRECTORY "${GENERATED}" OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
     endforeach()
   endforeach()
+  # The plain assembler, on one of them: its paths are optimised too.
+  execute_process(COMMAND "${TRAIN}" -x -n -q -z --fast-paths=none "-o${WORK}/out.bin" "${GENERATED}/code.asm"
+    WORKING_DIRECTORY "${GENERATED}" OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
 endif()
 # A profile that the optimised build would not find is a fault of this
 # set-up: the build stops instead of going on without it.

@@ -12,7 +12,6 @@
 namespace velk {
 
 enum class FastPath : uint8_t {
-    Short,      // the scanner takes names, numbers and operators before its general loop
     Colon,      // the statement loop takes the colon after a label where it reads the label
     Quick,      // equates read common expressions without the parser
     Memo,       // operand parses follow the paths of earlier statements of the same shape
@@ -23,8 +22,7 @@ enum class FastPath : uint8_t {
     Count
 };
 
-inline constexpr std::string_view kFastPathNames[] = {"short",    "colon",  "quick", "memo",
-                                                      "registers", "replay", "lines", "map"};
+inline constexpr std::string_view kFastPathNames[] = {"colon", "quick", "memo", "registers", "replay", "lines", "map"};
 static_assert(std::size(kFastPathNames) == static_cast<size_t>(FastPath::Count));
 
 class FastPaths {

@@ -372,78 +372,77 @@ int SkipIllegal(ScannerState& s, const char* p) {
 
 // Every token: the class token, the line end, the next line read, each
 // kind of token at the input.
-[[gnu::noinline]] int ScanToken(Assembler& a, int raw) {
+// The line at hand is used up: its end, once, then the next line
+// (kLineRead: the scanner goes on at its start), or the end of the input.
+constexpr int kLineRead = -1000;
+[[gnu::noinline]] int NextLineToken(Assembler& a) {
     ScannerState& s = Target(a).scan;
-    if (s.Feed != 0) return TakeFeed(a);
-    for (;;) {
-        if (*s.input == '\0') {
-            if (s.StateMachine == 1) {
-                s.StateMachine = 0;
-                return a.st.StructBusy ? T_newline2 : T_newline;
-            }
-            if (ReadLine(a) == 0) {
-                s.input = a.src.LineBuffer;
-                continue;
-            }
-            // The input has ended: nothing of the line buffer is read again
-            // (a read that met the end mark may have left bytes behind the
-            // line it terminated there).
-            s.input = kEmpty;
-            if (s.StateMachine == -1) return T_end_of_input;
-            s.StateMachine = -1;
-            return a.st.StructBusy ? T_newline2 : T_newline;
-        }
-        const char* p = s.input;
-        while (*p == ' ' || *p == '\t') ++p;
-        s.input = p;
-        s.token = p;
-        switch (CharClass[static_cast<unsigned char>(*p)]) {
-        case CBlank:  // not reached: blanks were skipped
-        case CLineEnd:
-            if (*p == '\0') continue;
-            return LineEnd(a, p + 1);
-        case CDigit:
-            return ScanNumber(a, p);
-        case CHexPrefix:
-            return ScanHexPrefix(a, p);
-        case COctal:
-            ++p;
-            return RadixRun(a, p, 8);
-        case CQuote:
-            return ScanString(a, p);
-        case CIdent:
-            return ScanIdentifier(a, p, raw);
-        case COperator:
-            return ScanOperator(a, p);
-        default:
-            if (*p == '\0') continue;  // the line is used up
-            return SkipIllegal(s, p);
-        }
+    if (s.StateMachine == 1) {
+        s.StateMachine = 0;
+        return a.st.StructBusy ? T_newline2 : T_newline;
+    }
+    if (ReadLine(a) == 0) {
+        s.input = a.src.LineBuffer;
+        return kLineRead;
+    }
+    // The input has ended: nothing of the line buffer is read again (a
+    // read that met the end mark may have left bytes behind the line it
+    // terminated there).
+    s.input = kEmpty;
+    if (s.StateMachine == -1) return T_end_of_input;
+    s.StateMachine = -1;
+    return a.st.StructBusy ? T_newline2 : T_newline;
+}
+
+// The rarer tokens at `p` (of class `cls`): hexadecimal and octal numbers,
+// "$" alone, strings, and characters that begin no token.
+[[gnu::noinline]] int ScanRare(Assembler& a, const char* p, int cls) {
+    ScannerState& s = Target(a).scan;
+    s.input = p;
+    s.token = p;
+    switch (cls) {
+    case CHexPrefix:
+        return ScanHexPrefix(a, p);
+    case COctal:
+        ++p;
+        return RadixRun(a, p, 8);
+    case CQuote:
+        return ScanString(a, p);
+    default:
+        return SkipIllegal(s, p);
     }
 }
 
-
-
-// The short path: names, numbers, operators and the line end, most tokens,
-// are taken here, before the general loop; it keeps nothing across its calls.
-[[gnu::always_inline]] inline int ScanShort(Assembler& a, int raw) {
+// Every token: the class token, names, numbers, operators and the line end
+// (most tokens) first, then the line used up and the next line read, and
+// the rarer kinds of token at the input.
+[[gnu::always_inline]] inline int ScanToken(Assembler& a, int raw) {
     ScannerState& s = Target(a).scan;
-    const char* p = s.input;
-    while (*p == ' ' || *p == '\t') ++p;
-    const int cls = s.Feed == 0 ? CharClass[static_cast<unsigned char>(*p)] : static_cast<int>(CIllegal);
-    if (cls != CIdent && cls != CDigit && cls != COperator && (cls != CLineEnd || *p != '\n')) return ScanToken(a, raw);
-    s.input = p;
-    s.token = p;
-    if (cls == CIdent) return ScanIdentifier(a, p, raw);
-    if (cls == CDigit) return ScanNumber(a, p);
-    if (cls == COperator) return ScanOperator(a, p);
-    return LineEnd(a, p + 1);
+    if (s.Feed != 0) [[unlikely]]
+        return TakeFeed(a);
+    for (;;) {
+        const char* p = s.input;
+        while (*p == ' ' || *p == '\t') ++p;
+        const int cls = CharClass[static_cast<unsigned char>(*p)];
+        if (cls == CIdent || cls == CDigit || cls == COperator || *p == '\n') {
+            s.input = p;
+            s.token = p;
+            if (cls == CIdent) return ScanIdentifier(a, p, raw);
+            if (cls == CDigit) return ScanNumber(a, p);
+            if (cls == COperator) return ScanOperator(a, p);
+            return LineEnd(a, p + 1);
+        }
+        if (*p != '\0') return ScanRare(a, p, cls);
+        if (p != s.input) s.input = s.token = p;
+        const int end = NextLineToken(a);
+        if (end != kLineRead) return end;
+    }
 }
 
 }  // namespace
 
 int Scanner(Assembler& a, int raw) {
-    const int t = a.opt.fastPaths.On(FastPath::Short) ? ScanShort(a, raw) : ScanToken(a, raw);
+    const int t = ScanToken(a, raw);
     Target(a).scan.lastToken = t;
     if (t == T_string) a.reads.ReadString(a.chars.charMapIdentity);
     return t;
