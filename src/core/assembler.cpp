@@ -150,7 +150,7 @@ void Run::StartUp() {
     if (!o.listFileName.empty() && o.Listing == 0 && o.ListPass2 == 0 && !o.Table) o.ListPass2 = 1;
     if (o.Listing == 0) o.Listing = -12345;
     if (o.ListPass2 == 0) o.ListPass2 = -12345;
-    if (Startup(a_, o.Filler) != 0) Error(a_, 10);
+    if (Startup(a_, o.Filler) != 0) Error(a_, kNoMemory);
     if (!FindSource()) ExitRun(2);
     o.sourceName = o.mainFileName;
     if (a_.profile.lowerCaseNames) o.mainFileName = AsciiLower(o.mainFileName);

@@ -99,13 +99,13 @@ int EmitB(Assembler& a, int value) {
     ++m.placed;
     if (m.CurrSegment != kBss) {
         uint32_t address = static_cast<uint32_t>(m.LocationCounter) + static_cast<uint32_t>(m.ByteCount);
-        if (a.Pass == 0 && Used(m, address)) m.Overwrite = 24;
+        if (a.Pass == 0 && Used(m, address)) m.Overwrite = kOverwriting;
         PutByte(a, static_cast<int>(address & 0xFFFF), value);
     }
     ++m.ByteCount;
     // The limit is checked against the statement's start address.
     if (m.MemSize != 0 && static_cast<uint32_t>(m.LocationCounter) >= static_cast<uint32_t>(m.MemSize)) {
-        m.Overwrite = 25;
+        m.Overwrite = kOutside;
     }
     return m.Overwrite;
 }
