@@ -107,7 +107,7 @@ candidates=()
 header=$here/../src/core/fast_paths.h
 if [ -f "$header" ]; then
     # The names between `kFastPathNames[] = {` and `};`.
-    mapfile -t candidates < <(sed -n '/kFastPathNames\[\]/,/};/p' "$header" | grep -o '"[^"]*"' | tr -d '"')
+    mapfile -t candidates < <(sed -n '/kFastPathNames\[\] = {/,/};/{p;/};/q}' "$header" | grep -o '"[^"]*"' | tr -d '"')
 fi
 for name in short colon quick memo registers replay lines map; do
     [[ " ${candidates[*]} " == *" $name "* ]] || candidates+=("$name")
