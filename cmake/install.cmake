@@ -17,8 +17,16 @@ write_basic_package_version_file("${CMAKE_BINARY_DIR}/velkConfigVersion.cmake"
 install(FILES "${CMAKE_BINARY_DIR}/velkConfig.cmake" "${CMAKE_BINARY_DIR}/velkConfigVersion.cmake"
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/velk)
 # velk.pc names the prefix it is installed under, which `cmake --install
-# --prefix` and cpack choose only at install time: it is written then.
+# --prefix` and cpack choose only at install time: it is written then. The
+# Windows archive is unpacked anywhere: its velk.pc finds the prefix from its
+# own place (lib/pkgconfig below it).
+if(WIN32)
+  set(pc_prefix "\\\${pcfiledir}/../..")
+else()
+  set(pc_prefix "\${CMAKE_INSTALL_PREFIX}")
+endif()
 install(CODE "
+  set(VELK_PC_PREFIX \"${pc_prefix}\")
   set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
   set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
