@@ -6,10 +6,12 @@
 # besides), and the public header includes nothing of the project. Prints
 # every include that crosses a layer the wrong way. With a compiler given
 # (CXX), every core source is then compiled against a copy of the core and
-# i80/target.h alone, so that the core cannot reach the target otherwise.
+# i80/target.h alone (and the build's generated headers, such as the
+# version), so that the core cannot reach the target otherwise.
 set -euo pipefail
-src="${1:?usage: check_layers.sh SOURCE_ROOT [CXX]}"
+src="${1:?usage: check_layers.sh SOURCE_ROOT [CXX [GENERATED_DIR]]}"
 cxx="${2:-}"
+generated="${3:-}"
 cd "$src"
 bad=0
 # check DIR ALLOWED_PATTERN: every project include in DIR matches the pattern.
@@ -42,8 +44,10 @@ if [ -n "$cxx" ] && [ $bad -eq 0 ]; then
     cp src/core/*.h src/core/*.cpp "$alone/core/"
     cp src/i80/target.h "$alone/i80/"
     # The Windows file layer compiles against the Windows headers alone.
+    mkdir -p "$alone/generated"
+    [ -n "$generated" ] && cp "$generated"/*.h "$alone/generated/" 2>/dev/null
     ls "$alone"/core/*.cpp | grep -v '/windows_' |
-        xargs -P "$(nproc)" -I{} sh -c '"$1" -std=c++20 -fsyntax-only -I "$2" -I "$3" "$4" 2>"$4.err" ||
+        xargs -P "$(nproc)" -I{} sh -c '"$1" -std=c++20 -fsyntax-only -I "$2" -I "$3" -I "$2/generated" "$4" 2>"$4.err" ||
             { echo "src/core/${4##*/}: does not compile against i80/target.h alone:"; head -5 "$4.err"; }' \
             sh "$cxx" "$alone" "$PWD/include" {} >"$alone/report"
     if [ -s "$alone/report" ]; then

@@ -20,6 +20,9 @@ constexpr size_t kMaxStatements = 2'000'000;
 // An editor assembles on every change: a runaway source stops sooner than
 // on the command line (the arguments may set the bound otherwise).
 constexpr const char* kEditorBound = "--limit-expansion-lines=1000000";
+// Its reports are bounded by the lines it keeps, not by the command line's
+// error bound, so that a bound further on (the memory's end) is still shown.
+constexpr const char* kEditorErrorBound = "--limit-errors=1000000";
 
 // Keeps the start of standard output (argument and file messages); the
 // progress lines of standard error are dropped.
@@ -422,7 +425,7 @@ Analysis Analyse(const std::vector<std::string>& arguments, const std::string& m
     Analysis out;
     CapturedConsole console;
     AnalysisFileSystem fs(sources);
-    std::vector<const char*> args{kEditorBound};
+    std::vector<const char*> args{kEditorBound, kEditorErrorBound};
     for (const std::string& arg : arguments) args.push_back(arg.c_str());
     args.push_back(mainFile.c_str());
     auto a = std::make_unique<Assembler>(kVelkProfile, console, fs);

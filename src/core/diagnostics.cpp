@@ -68,11 +68,30 @@ void Record(Assembler& a, std::string file, int line, std::string macro, const c
                          number == 0});
 }
 
-void Error(Assembler& a, int number) {
+bool ErrorLimitReached(const Assembler& a) { return a.diag.NumErrors >= a.opt.errorLimit; }
+
+bool CountError(Assembler& a) {
+    if (ErrorLimitReached(a)) return false;
     ++a.diag.NumErrors;
+    return true;
+}
+
+void NoteErrorLimit(Assembler& a) {
+    if (a.diag.NumErrors != a.opt.errorLimit) return;
+    // A line of its own, on the console and in the listing; no record, as
+    // it reports on the run, not on a source line.
+    const std::string line = Format("Error limit reached: %u errors.\n", a.diag.NumErrors);
+    a.console.Out(line);
+    if (a.lst.ToFile()) a.lst.outFile->Write(line);
+}
+
+void Error(Assembler& a, int number) {
     i80::DiscardLine(a);
-    a.diag.reporting = number >= 1 && number <= 28 ? number : -1;
-    Warning(a, (number >= 1 && number <= 28) ? i80::ErrorMssg[number] : "Internal error");
+    if (CountError(a)) {
+        a.diag.reporting = number >= 1 && number <= 28 ? number : -1;
+        Warning(a, (number >= 1 && number <= 28) ? i80::ErrorMssg[number] : "Internal error");
+        NoteErrorLimit(a);
+    }
     if (number == 10) ExitRun(4);
 }
 
@@ -112,12 +131,13 @@ void Warning(Assembler& a, const char* text) {
 }
 
 void ReportUndefinedLabel(Assembler& a, const std::string& file, int line, const char* name) {
-    ++a.diag.NumErrors;
+    if (!CountError(a)) return;
     a.diag.reporting = 15;
     const std::string text = Format("Undefined label %s", name);
     const std::string native = Format("File %s, Line %d : %s\n", file.c_str(), line, text.c_str());
     Report(a, native, file, line, "", text);
     Record(a, file, line, "", text.c_str());
+    NoteErrorLimit(a);
 }
 
 }  // namespace velk

@@ -38,6 +38,15 @@ void Record(Assembler& a, std::string file, int line, std::string macro, const c
 // Counts error `number` (1..28), abandons the rest of the line and reports
 // it. Error 10 ends the run with exit code 4.
 void Error(Assembler& a, int number);
+// Whether the run has reported as many errors as --limit-errors allows:
+// further errors are neither counted nor reported, and the next line read
+// ends the pass.
+bool ErrorLimitReached(const Assembler& a);
+// Counts an error about to be reported: false, with nothing counted, once
+// the error limit is reached.
+bool CountError(Assembler& a);
+// After an error's report: when it reached the error limit, says so.
+void NoteErrorLimit(Assembler& a);
 // Reports `text` without counting it.
 void Warning(Assembler& a, const char* text);
 // Counts and reports a label used but never defined (the line of its first

@@ -1,10 +1,12 @@
-// Long options (--name=value): additions to the letter options, each one
-// answered with "Unknown option" by the letter parser, so that no letter
-// option changes its meaning.
+// Long options (--name=value, --version): additions to the letter options.
+// Every argument that starts with "--" is one; a name or value we do not
+// take is refused with the whole argument, so that no letter option changes
+// its meaning.
 #include <cstring>
 #include <initializer_list>
 
 #include "core/assembler.h"
+#include "velk_version.h"
 
 namespace velk {
 
@@ -76,18 +78,26 @@ constexpr LongOption kLongOptions[] = {
     {"--parse-memo=", [](Options& o, const char* value) { return SetPaths(value, o.fastPaths, {FastPath::Memo}); }},
     {"--error-format=", [](Options& o, const char* value) { return ParseErrorFormat(value, o.errorFormat); }},
     {"--deps=", [](Options& o, const char* value) { return ParseName(value, o.depsFileName); }},
+    {"--limit-errors=", [](Options& o, const char* value) { return ParseCount(value, o.errorLimit); }},
 };
 
 }  // namespace
 
 int LongArgument(Assembler& a, const char* arg) {
+    if (std::strcmp(arg, "--version") == 0) {
+        a.Printf("%s %s\n", a.profile.programName, VELK_VERSION);
+        return 0;
+    }
     for (const LongOption& option : kLongOptions) {
         const size_t length = std::strlen(option.name);
         if (std::strncmp(arg, option.name, length) != 0) continue;
         if (option.set(a.opt, arg + length)) return -1;
-        return UnknownOption(a, '-', '-');
+        break;
     }
-    return -2;
+    PrintBanner(a);
+    a.Printf("Unknown option %s.\n", arg);
+    PrintUsage(a);
+    return 1;
 }
 
 }  // namespace velk

@@ -242,10 +242,9 @@ int AnalyseArguments(Assembler& a, std::span<const char* const> args) {
     o.listFileName.clear();
     o.binFileName.clear();
     for (const char* arg : args) {
-        int rc = arg[0] == '-' && arg[1] == '-' ? LongArgument(a, arg) : -2;
-        if (rc != -2) {
-            // a long option, taken or refused
-        } else if (arg[0] == '-') rc = MinusArgument(a, arg);
+        int rc;
+        if (arg[0] == '-' && arg[1] == '-') rc = LongArgument(a, arg);
+        else if (arg[0] == '-') rc = MinusArgument(a, arg);
         else if (arg[0] == '+') rc = PlusArgument(a, arg);
         else if (!o.mainFileName.empty()) {
             a.Printf("Only one input file can be specified.\n");

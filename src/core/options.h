@@ -40,6 +40,9 @@ struct Options {
     uint64_t expansionLineLimit = 10'000'000;
     // --limit-includes: include directives one pass may carry out.
     uint64_t includeLimit = 100'000;
+    // --limit-errors: errors a run reports; the one that reaches it ends
+    // the pass.
+    uint64_t errorLimit = 10'000;
     // --fast-paths=LIST: the fast paths this run may take (all by default;
     // --pass2-reuse and --parse-memo are older names for some of them).
     FastPaths fastPaths;
@@ -64,8 +67,9 @@ struct Options {
 // goes on, else the exit code after a usage, help or argument message.
 int AnalyseArguments(Assembler& a, std::span<const char* const> args);
 
-// A long option (--name=value): -1 when taken, -2 when it is none of ours
-// (the letter parser then refuses it), else the exit code of a bad value.
+// A long option (an argument that starts with "--"): -1 when taken, else
+// the exit code: 0 after --version, 1 after "Unknown option" with the
+// argument for a name or value we do not take.
 int LongArgument(Assembler& a, const char* arg);
 // Prints the banner, "Unknown option" with the two characters, and the usage.
 int UnknownOption(Assembler& a, char sign, char letter);

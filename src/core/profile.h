@@ -1,6 +1,8 @@
 // The differences between the two programs built from these sources, as data.
 #pragma once
 
+#include "velk_version.h"
+
 namespace velk {
 
 struct Profile {
@@ -16,7 +18,7 @@ struct Profile {
     const char* programName;   // the program's name, where a report names no file
 };
 
-inline constexpr Profile kVelkProfile{"[1.42]", false, false, "/", 259, false, false, false, false, "velk"};
+inline constexpr Profile kVelkProfile{"[" VELK_VERSION "]", false, false, "/", 259, false, false, false, false, "velk"};
 inline constexpr Profile kVelkDosProfile{"[1.40]", true, true, "/\\:", 79, true, true, true, true, "velk-dos"};
 
 }  // namespace velk

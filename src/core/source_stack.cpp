@@ -132,23 +132,30 @@ void AbandonChain(Assembler& a) {
     if (a.cond.ConditionSP > level) a.cond.ConditionSP = level;
 }
 
-// Ends the pass when it does more work than the run allows: one report on
-// the line at hand ("Expansion limit reached: <limit> <what> in one pass"),
-// then the input ends.
-int CutPass(Assembler& a, uint64_t limit, const char* what) {
+// Ends the pass here: the input ends, with every macro and file open.
+int EndPass(Assembler& a) {
     SourceStack& s = a.src;
-    ++a.diag.NumErrors;
-    i80::DiscardLine(a);
-    const std::string text =
-        Format("Expansion limit reached: %llu %s in one pass", static_cast<unsigned long long>(limit), what);
-    a.diag.reporting = -1;
-    Warning(a, text.c_str());
     while (s.FSP >= 0) PopEntry(a);
     s.FileCount = 0;
     s.cutShort = true;
     a.cond.ConditionSP = 0;
     a.cond.NestedIfs = 0;
     return -1;
+}
+
+// Ends the pass when it does more work than the run allows: one report on
+// the line at hand ("Expansion limit reached: <limit> <what> in one pass"),
+// then the input ends.
+int CutPass(Assembler& a, uint64_t limit, const char* what) {
+    i80::DiscardLine(a);
+    if (CountError(a)) {
+        const std::string text =
+            Format("Expansion limit reached: %llu %s in one pass", static_cast<unsigned long long>(limit), what);
+        a.diag.reporting = -1;
+        Warning(a, text.c_str());
+        NoteErrorLimit(a);
+    }
+    return EndPass(a);
 }
 
 // Macro expansions and included files have delivered more lines than the
@@ -215,6 +222,8 @@ int ReadLine(Assembler& a) {
     if (s.abandonChain) AbandonChain(a);
     // Bounds that the statement just done may have crossed.
     if (s.FSP >= 0) {
+        // The errors reported reached --limit-errors, which has said so.
+        if (ErrorLimitReached(a)) return EndPass(a);
         if (a.mem.placed > a.opt.placedByteLimit) return CutPass(a, a.opt.placedByteLimit, "bytes placed");
         if (s.includes > a.opt.includeLimit) return CutPass(a, a.opt.includeLimit, "includes");
         if (s.expansionLines > a.opt.expansionLineLimit) return TooManyLines(a);

@@ -7,6 +7,7 @@
 #include "lsp/features.h"
 #include "lsp/text_position.h"
 #include "lsp/uri.h"
+#include "velk_version.h"
 
 namespace velk::lsp {
 
@@ -125,7 +126,7 @@ Json Server::Initialize(const Json& params) {
                             .Set("completionProvider", Json::MakeObject().Set("resolveProvider", false));
     return Json::MakeObject()
         .Set("capabilities", std::move(capabilities))
-        .Set("serverInfo", Json::MakeObject().Set("name", "velk-lsp").Set("version", "1.42"));
+        .Set("serverInfo", Json::MakeObject().Set("name", "velk-lsp").Set("version", VELK_VERSION));
 }
 
 std::vector<Json> Server::Request(const std::string& method, const Json& id, const Json& params) {

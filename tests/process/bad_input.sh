@@ -83,6 +83,12 @@ else
   vmem=0; echo "skipped: out-of-memory row (the program does not start under ulimit -v)"
 fi
 
+{ printf 'm0 macro\n org 0\n db 0\n endm\n'
+  for i in 1 2 3 4 5 6 7 8; do
+    printf 'm%d macro\n' $i; for _ in 1 2 3 4 5 6 7 8 9 10; do printf ' m%d\n' $((i - 1)); done; printf ' endm\n'
+  done
+  printf ' m8\n'; } > errors.asm
+
 for prog in "$velk" "$velkdos"; do
   if [ "$prog" = "$velk" ]; then p=velk; shown() { echo "$1"; }; else p="velk-dos"; shown() { echo "$1" | tr '[:upper:]' '[:lower:]'; }; fi
 
@@ -207,6 +213,13 @@ self||1: include "self.asm"\n"self.asm",1 : Include file nesting limit reached.\
 ring||1:\tm9\n"ring.asm",121 (m8) : Include file nesting limit reached.\n121 lines read, 1 error in pass 1.
 fan|--limit-expansion-lines=1000|1:\tnop\n"fan.asm",112 (m9) : Expansion limit reached: 1000 lines from macros and includes in one pass.\n112 lines read, 1 error in pass 1.
 ROWS
+
+  # 12. Runaway errors: nine macros, each invoking the one before ten times,
+  # each line an error; the 10000th report (by default) ends the pass.
+  run "$prog" -q errors.asm
+  check "$p runaway errors" "3 20002 Error limit reached: 10000 errors.|101 lines read, 10000 errors in pass 1." \
+    "$rc $(wc -l <out.txt) $(tail -n 2 out.txt | tr '\n' '|' | sed 's/|$//')"
+  in_time "$p runaway errors"
 done
 rm -f huge.asm
 

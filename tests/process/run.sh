@@ -67,4 +67,16 @@ sed -n 2p 'c:two.lst' | grep -q -- '- TWO.ASM -'; check "velk-dos colon title" 0
 "$velkdos" >out.txt 2>&1; check "velk-dos without arguments exits 1" 1 $?
 grep -q '\[1.40\]' out.txt; check "velk-dos version" 0 $?
 
+# --version: the program's name and version on standard output alone, exit 0;
+# velk-lsp (built beside velk) answers --version and --help the same way.
+lsp="$(dirname "$velk")/velk-lsp"
+version=$(sed -n 's/^VELK Assembler for i8080 \[\([0-9.]*\)\]\..*/\1/p' v | head -n 1)
+for prog in "$velk" "$velkdos" "$lsp"; do
+  name=$(basename "$prog")
+  "$prog" --version >out.txt 2>err.txt; rc=$?
+  check "$name --version" "0 $name $version|" "$rc $(cat out.txt)|$(cat err.txt)"
+done
+"$lsp" --help </dev/null >out.txt 2>err.txt; rc=$?
+check "velk-lsp --help" "0 yes|" "$rc $(grep -q 'Language Server Protocol' out.txt && grep -q -- '--version' out.txt && echo yes)|$(cat err.txt)"
+
 exit $fail

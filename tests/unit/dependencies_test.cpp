@@ -74,7 +74,7 @@ TEST(Dependencies, BadUsesAreRefused) {
     // No name, and the source itself as the rules file.
     const RunResult empty = RunInMemory({"--deps=", "m.asm"}, {{"m.asm", " nop\n"}});
     EXPECT_EQ(empty.exitCode, 1);
-    EXPECT_NE(empty.out.find("Unknown option --."), std::string::npos) << empty.out;
+    EXPECT_NE(empty.out.find("Unknown option --deps=."), std::string::npos) << empty.out;
     const RunResult self = RunInMemory({"--deps=m.asm", "m.asm"}, {{"m.asm", " nop\n"}});
     EXPECT_EQ(self.exitCode, 2) << self.out;
     EXPECT_EQ(self.files.count("m.asm"), 0u);  // unchanged

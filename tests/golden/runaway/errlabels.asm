@@ -1,0 +1,4 @@
+ dw one
+ dw two
+ dw three
+ dw four
