@@ -75,6 +75,21 @@ class Assemble(unittest.TestCase):
             velk.assemble(" nop", address=0x10000)
         self.assertEqual(caught.exception.number, velk.ERROR_ARGUMENT)
 
+    def test_statements_from_the_first_column(self):
+        # A mnemonic or directive in column 1 is that statement; a label is a
+        # word with a colon, or any other word there.
+        cases = [
+            ("ld a,(ix+5)", "dd 7e 05"),
+            ("org 2\ndb 1\nret", "ff ff 01 c9"),
+            ("loop djnz loop", "10 fe"),
+        ]
+        for source, expected in cases:
+            with self.subTest(source=source):
+                self.assertEqual(velk.assemble(source), hexbytes(expected))
+        with velk.Engine(velk.Z80) as engine:
+            engine.assemble("loop djnz loop", 0x8000)
+            self.assertEqual(engine.symbol("loop"), 0x8000)
+
     def test_options(self):
         cases = [
             ("back: nop\n jp back", {"optimize": False}, "00 c3 00 00"),

@@ -74,8 +74,12 @@ VELK_API int velk_open(int level, velk_engine **engine);
 VELK_API int velk_option(velk_engine *engine, int option, int value);
 
 /* Assembles `source` (zero-terminated; any number of lines, the same
- * language as a source file: column 1 is the label column) as if it stood
- * after `org address`, with both passes. On success stores in *bytes a
+ * language as a source file) as if it stood after `org address`, with both
+ * passes. A line may start with its statement: one whose first word is a
+ * mnemonic or a directive (followed by a blank, a comment or the line's end)
+ * is that statement, so "ld a,(ix+5)" needs no blank in front. A label is
+ * written with a colon ("loop: djnz loop") or, as in a source file, as any
+ * other word in column 1 ("loop djnz loop"). On success stores in *bytes a
  * buffer of *size bytes: from `address` to the last byte placed, gaps
  * filled with the fill byte. The buffer is the caller's: release it with
  * velk_free. A source that places nothing gives *bytes = NULL, *size = 0.

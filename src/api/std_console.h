@@ -21,12 +21,20 @@ public:
 #endif
         std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     }
-    void Out(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+    void Out(std::string_view text) override {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) outFailed_ = true;
+    }
     void Err(std::string_view text) override {
-        std::fflush(stdout);
+        Flush();
         std::fwrite(text.data(), 1, text.size(), stderr);
     }
-    void Flush() override { std::fflush(stdout); }
+    bool Flush() override {
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) outFailed_ = true;
+        return !outFailed_;
+    }
+
+private:
+    bool outFailed_ = false;
 };
 
 }  // namespace velk

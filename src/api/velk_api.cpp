@@ -2,15 +2,18 @@
 // text at an address, and whole runs over files held in memory.
 #include "velk/velk.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/api_file_system.h"
 #include "core/assembler.h"
+#include "i80/keywords.h"
 
 namespace {
 
@@ -37,6 +40,31 @@ std::vector<const char*> Pointers(const std::vector<std::string>& args) {
     p.reserve(args.size());
     for (const std::string& a : args) p.push_back(a.c_str());
     return p;
+}
+
+// The source as the run reads it: a line that starts with a mnemonic or a
+// directive (a word of letters and digits, followed by a blank, a comment
+// or the line's end) gets a blank in front, so that it is that statement and
+// not a label in column 1. An embedder writes "ld a,(ix+5)" as one would
+// type it; labels are still written with a colon or before the mnemonic.
+std::string StatementSource(velk::Assembler& a, std::string_view source) {
+    std::string out;
+    out.reserve(source.size() + 16);
+    size_t start = 0;
+    while (start < source.size()) {
+        size_t end = source.find('\n', start);
+        end = end == std::string_view::npos ? source.size() : end + 1;
+        const std::string_view line = source.substr(start, end - start);
+        size_t n = 0;
+        while (n < line.size() && n < 8 && std::isalnum(static_cast<unsigned char>(line[n]))) ++n;
+        const char after = n < line.size() ? line[n] : '\n';
+        if (n > 0 && n < 8 && std::strchr(" \t\r\n;", after) != nullptr &&
+            velk::i80::FindKeyword(a, std::string(line.substr(0, n)).c_str()) != nullptr)
+            out += ' ';
+        out.append(line);
+        start = end;
+    }
+    return out;
 }
 
 // The report line of a record, as the console shows its second line.
@@ -119,8 +147,9 @@ int velk_asm(velk_engine* engine, const char* source, uint32_t address, unsigned
     try {
         auto console = std::make_unique<velk::StringConsole>();
         auto fs = std::make_unique<velk::api::ApiFileSystem>(nullptr, nullptr);
-        fs->Add(kSourceName, source);
         auto a = std::make_unique<velk::Assembler>(velk::kVelkProfile, *console, *fs);
+        a->opt.ignoreCase = e.settings.ignoreCase;
+        fs->Add(kSourceName, StatementSource(*a, source));
         a->opt.origin = static_cast<int32_t>(address);
         a->diag.keepRecords = true;
         const std::vector<std::string> args = EngineArguments(e.settings);

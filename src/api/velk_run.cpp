@@ -7,6 +7,7 @@
 #include "api/api_file_system.h"
 #include "core/assembler.h"
 #include "velk/velk.h"
+#include "velk_version.h"
 
 namespace {
 
@@ -82,6 +83,6 @@ void velk_free_result(velk_result* result) {
     if (result != nullptr) delete static_cast<Result*>(result->internal_);
 }
 
-const char* velk_version(void) { return "1.42"; }
+const char* velk_version(void) { return VELK_VERSION; }
 
 }  // extern "C"

@@ -51,12 +51,17 @@ std::string BaseName(const Assembler& a, const std::string& name) {
 
 // The name the default listing, output and debug names are made from. velk-dos
 // writes its files in lower case beside the source: the file's own name is
-// lower-cased, its directories keep the spelling under which they exist.
-std::string NameToDerive(const Assembler& a) {
+// lower-cased, its directories keep the spelling under which they exist. A
+// source that is no regular file (a pipe, /dev/stdin, a device) gives its
+// files to the current directory, named after the last part of its name,
+// as no file belongs beside a device.
+std::string NameToDerive(Assembler& a) {
     const Options& o = a.opt;
-    if (!a.profile.lowerCaseNames) return o.mainFileName;
     const std::string base = BaseName(a, o.sourceName);
-    return o.sourceName.substr(0, o.sourceName.size() - base.size()) + AsciiLower(base);
+    const bool beside = a.fs.Kind(o.sourceName) == PathKind::Regular;
+    if (!a.profile.lowerCaseNames) return beside ? o.mainFileName : BaseName(a, o.mainFileName);
+    const std::string dir = beside ? o.sourceName.substr(0, o.sourceName.size() - base.size()) : "";
+    return dir + AsciiLower(base);
 }
 
 class Run {
@@ -72,6 +77,7 @@ private:
     bool FindSource();
     void SettleNames();
     void RefuseSourceAsOutput();
+    void RefuseLongNames();
     void OpenFiles();
     void StartUp();
     void Pass1();
@@ -115,9 +121,21 @@ void Run::SettleNames() {
     a_.lst.StartTitle = title;
     a_.lst.ListTitle = title;
     const std::string stem = RemoveExtension(a_, NameToDerive(a_));
-    if (o.binFileName.empty()) o.binFileName = CutName(stem + BinExtensions[o.SRecords], nameSize_);
-    if (o.debugInfo) o.debugName = CutName(RemoveExtension(a_, o.binFileName) + ".dbg", nameSize_);
-    if (o.listFileName.empty()) o.listFileName = CutName(stem + ".lst", nameSize_);
+    if (o.binFileName.empty()) o.binFileName = stem + BinExtensions[o.SRecords];
+    if (o.debugInfo) o.debugName = RemoveExtension(a_, o.binFileName) + ".dbg";
+    if (o.listFileName.empty()) o.listFileName = stem + ".lst";
+}
+
+// A file name longer than the program takes (the profile's maxFileName) is
+// refused whole before anything is written: a shortened name would put the
+// file somewhere nobody asked for.
+void Run::RefuseLongNames() {
+    const Options& o = a_.opt;
+    const size_t limit = static_cast<size_t>(a_.profile.maxFileName);
+    if (o.debugInfo && o.debugName.size() > limit) CannotCreate(o.debugName);
+    if (o.listFileName.size() > limit) CannotCreate(o.listFileName);
+    if (o.binFileName.size() > limit) CannotCreate(o.binFileName);
+    if (o.depsFileName.size() > limit) CannotCreate(o.depsFileName);
 }
 
 // A listing, output or debug file that would be the source itself is
@@ -155,6 +173,7 @@ void Run::StartUp() {
     o.sourceName = o.mainFileName;
     if (a_.profile.lowerCaseNames) o.mainFileName = AsciiLower(o.mainFileName);
     SettleNames();
+    RefuseLongNames();
     RefuseSourceAsOutput();
     a_.deps.started = true;
     OpenFiles();
@@ -335,7 +354,13 @@ int run(Assembler& a, std::span<const char* const> args) {
     if (a.deps.started && !a.opt.depsFileName.empty() && code != 127 && code != 4) {
         if (Guarded(a, [&] { return WriteDependencies(a); }) != 0) code = 2;
     }
-    a.console.Flush();
+    // Output that never reached standard output (the listing with -l-, or
+    // the messages) fails the run as a listing file that cannot be written
+    // does.
+    if (!a.console.Flush()) {
+        a.console.Err("Can't write to standard output.\n");
+        if (code != 127 && code != 4) code = 2;
+    }
     return code;
 }
 

@@ -12,7 +12,9 @@ public:
     virtual ~Console() = default;
     virtual void Out(std::string_view text) = 0;
     virtual void Err(std::string_view text) = 0;
-    virtual void Flush() {}
+    // Writes out what standard output holds; false once any of its output
+    // could not be written (a full disk, a closed pipe).
+    virtual bool Flush() { return true; }
 };
 
 // Collects both streams in memory (tests, fuzzing).

@@ -148,7 +148,6 @@ int FullHelp(Assembler& a) {
 // One "-" argument; returns -1 to go on, else an exit code.
 int MinusArgument(Assembler& a, const char* arg) {
     Options& o = a.opt;
-    const size_t nameSize = static_cast<size_t>(a.profile.maxFileName) + 1;
     for (const char* p = arg + 1; *p;) {
         const char letter = *p++;
         switch (letter) {
@@ -169,14 +168,14 @@ int MinusArgument(Assembler& a, const char* arg) {
         case 'I': AppendIncludePath(o, p); return -1;
         case 'l':
             if (*p) {
-                o.listFileName = CutName(p, nameSize);
+                o.listFileName = p;
                 return -1;
             }
             ++o.ListPass2;
             break;
         case 'm': o.macroExpand = 1; break;
         case 'n': o.NoOpt = 1; break;
-        case 'o': o.binFileName = CutName(p, nameSize); return -1;
+        case 'o': o.binFileName = p; return -1;
         case 'p': ++o.Listing; break;
         case 'q': o.Quiet = 1; break;
         case 's':

@@ -10,7 +10,7 @@ struct Profile {
     bool lowerCaseNames;       // source names are shown and used in lower case
     bool upperCaseTitles;      // page titles are shown in upper case
     const char* separators;    // characters that separate directories in a path
-    int maxFileName;           // longest file name kept (longer ones are cut)
+    int maxFileName;           // longest file name: a longer source name is cut, a longer name to write refused
     bool wrap16;               // location counter and displacements wrap at 16 bits
     bool memsizeRefuses32K;    // memsize refuses 32768..65535
     bool alignFullWhenAligned; // align pads a full alignment when already aligned

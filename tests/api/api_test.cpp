@@ -111,6 +111,34 @@ TEST(Engine, Symbols) {
     EXPECT_EQ(velk_symbol(e.e, "start", &value), VELK_ERROR_ARGUMENT);
 }
 
+// A statement is taken as an embedder writes it, from column 1; a label is
+// a word with a colon, or a word that is no mnemonic or directive.
+TEST(Engine, StatementsWrittenFromTheFirstColumn) {
+    const struct {
+        const char* source;
+        const char* bytes;
+    } cases[] = {
+        {"ld a,(ix+5)", "dd 7e 05"},
+        {"nop\nldir\r\nret\t; done\n", "00 ed b0 c9"},
+        {"org 0x8002\ndb 1", "ff ff 01"},
+        {"loop: djnz loop", "10 fe"},
+        {"loop djnz loop\nhere ld hl,here", "10 fe 21 02 80"},
+        {"nop: nop", "error 21: \"source\",1 : Opcode may not be used as label."},
+        {"LD A,1", "error 7: \"source\",1 : Invalid mnemonic."},  // case counts: LD is a label
+    };
+    for (const auto& c : cases) {
+        Engine e;
+        EXPECT_EQ(e.Asm(c.source, 0x8000), c.bytes) << c.source;
+    }
+    Engine e;
+    ASSERT_EQ(e.Asm("loop djnz loop", 0x8000), "10 fe");
+    int32_t value = 0;
+    EXPECT_EQ(velk_symbol(e.e, "loop", &value), VELK_OK);
+    EXPECT_EQ(value, 0x8000);
+    ASSERT_EQ(velk_option(e.e, VELK_OPTION_IGNORE_CASE, 1), VELK_OK);
+    EXPECT_EQ(e.Asm("LD A,1"), "3e 01");
+}
+
 TEST(Engine, BadArguments) {
     velk_engine* e = nullptr;
     EXPECT_EQ(velk_open(6, &e), VELK_ERROR_LEVEL);

@@ -387,7 +387,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (h.Bit(3, 3)) fs.env["INCLUDE"] = "lib";
 
     // The names the run writes, for the faults and the checks below.
-    std::string stem = source.substr(0, source.size() - 4);
+    // A source read as a pipe gets its files in the current directory.
+    std::string stem = source.substr(streams ? source.rfind('/') + 1 : 0);
+    stem.resize(stem.size() - 4);
     if (dos) stem = velk::AsciiLower(stem);
     static constexpr const char* kOutputExtensions[] = {".bin", ".s19", ".hex", ""};
     const std::string outputName = stem + kOutputExtensions[format];

@@ -79,4 +79,7 @@ done
 "$lsp" --help </dev/null >out.txt 2>err.txt; rc=$?
 check "velk-lsp --help" "0 yes|" "$rc $(grep -q 'Language Server Protocol' out.txt && grep -q -- '--version' out.txt && echo yes)|$(cat err.txt)"
 
+# Where the files of a run land, in a scratch directory of its own.
+"$here/output_names.sh" "$velk" "$velkdos" || fail=1
+
 exit $fail

@@ -3,6 +3,8 @@
 // next to what velk does with the same command line.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <set>
 
 #include "support/test_support.h"
@@ -115,20 +117,36 @@ TEST(DosIncludePath, PrefixesEndingInASeparator) {
 
 // Names hold at most 79 characters in velk-dos (259 in velk): the source, the
 // listing, output and debug names, and every include candidate are cut.
-TEST(DosNames, CutTo79Characters) {
-    RunResult r = RunInMemory({"-q", "-l" + std::string(100, 'l'), "-o" + std::string(100, 'o'), "t.asm"},
-                              {{"t.asm", " nop\n"}}, kVelkDosProfile);
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(Created(r), (std::set<std::string>{std::string(79, 'l'), std::string(79, 'o')}));
-    r = RunInMemory({"-q", "-l" + std::string(300, 'l'), "t.asm"}, {{"t.asm", " nop\n"}});
-    EXPECT_EQ(Created(r), (std::set<std::string>{std::string(259, 'l'), "t.bin"}));
+// A name to write longer than the program's limit (79 characters for
+// velk-dos, 259 for velk) is refused whole: cutting it could name any file.
+TEST(DosNames, NamesToWriteOverTheLimitAreRefused) {
+    struct Case {
+        const Profile* profile;
+        std::string option;
+        bool written;
+    };
+    const Case cases[] = {
+        {&kVelkDosProfile, "-l" + std::string(79, 'l'), true},  {&kVelkDosProfile, "-l" + std::string(80, 'l'), false},
+        {&kVelkDosProfile, "-o" + std::string(80, 'o'), false}, {&kVelkProfile, "-l" + std::string(259, 'l'), true},
+        {&kVelkProfile, "-l" + std::string(260, 'l'), false},    {&kVelkProfile, "-o" + std::string(300, 'o'), false},
+        // The debug name is the output name with .dbg for its extension.
+        {&kVelkDosProfile, "-g -o" + std::string(75, 'o') + ".hexxyz", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"-q"};
+        std::istringstream words(c.option);
+        for (std::string w; words >> w;) args.push_back(w);
+        args.push_back("t.asm");
+        const RunResult r = RunInMemory(args, {{"t.asm", " nop\n"}}, *c.profile);
+        EXPECT_EQ(r.exitCode, c.written ? 0 : 2) << c.option << "\n" << r.out;
+        if (!c.written) {
+            EXPECT_NE(r.out.find("Can't create output file "), std::string::npos) << c.option;
+            EXPECT_TRUE(Created(r).empty()) << c.option;
+        }
+    }
 
-    // The debug name is the output name with .dbg for its extension, cut again.
-    const std::string out79 = std::string(75, 'o') + ".hex";
-    r = RunInMemory({"-q", "-g", "-s2", "-o" + out79 + "xyz", "t.asm"}, {{"t.asm", " nop\n"}}, kVelkDosProfile);
-    EXPECT_EQ(Created(r), (std::set<std::string>{"t.lst", out79, std::string(75, 'o') + ".dbg"}));
-
-    // An include candidate is cut after the prefix and the name are joined.
+    // A source name is still cut: an include candidate after the prefix and
+    // the name are joined.
     const std::string longName = "dir/" + std::string(90, 'i');
     const std::map<std::string, std::string> files{{"t.asm", " include \"" + longName + "\"\n"},
                                                    {longName.substr(0, 79), " db 1\n"},
