@@ -1,5 +1,6 @@
 ; Copies a message into a buffer with ldir, then adds up the bytes of the
 ; copy and stores the sum after the message.
+; It is Z80 code (ldir): assemble it with -x (velk -x block_copy.asm).
 
         org 0
         ld hl,message
