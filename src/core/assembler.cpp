@@ -1,5 +1,4 @@
 #include "core/assembler.h"
-#include "core/error_numbers.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -8,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/error_numbers.h"
 #include "core/output_writers.h"
 #include "core/text_case.h"
 #include "i80/target.h"

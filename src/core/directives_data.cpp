@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "core/assembler.h"
-#include "core/error_numbers.h"
 #include "core/directives.h"
+#include "core/error_numbers.h"
 
 namespace velk {
 

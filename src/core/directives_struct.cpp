@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/assembler.h"
-#include "core/error_numbers.h"
 #include "core/directives.h"
+#include "core/error_numbers.h"
 
 namespace velk {
 

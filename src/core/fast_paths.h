@@ -35,7 +35,6 @@ public:
         bits_ = on ? bits_ | bit : bits_ & ~bit;
     }
     uint32_t Bits() const { return bits_; }
-    bool operator==(const FastPaths&) const = default;
 
     // A list of items separated by commas, applied in order: "all", "none",
     // a path's name (turns it on) or "-" and a name (turns it off). The set

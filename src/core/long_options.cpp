@@ -94,10 +94,7 @@ int LongArgument(Assembler& a, const char* arg) {
         if (option.set(a.opt, arg + length)) return -1;
         break;
     }
-    PrintBanner(a);
-    a.Printf("Unknown option %s.\n", arg);
-    PrintUsage(a);
-    return 1;
+    return UnknownOption(a, arg);
 }
 
 }  // namespace velk

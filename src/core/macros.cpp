@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/assembler.h"
-#include "core/text_case.h"
 #include "core/error_numbers.h"
+#include "core/text_case.h"
 #include "i80/target.h"
 
 namespace velk {

@@ -129,9 +129,9 @@ void DefineFromCommandLine(Assembler& a, const char* text) {
 
 }  // namespace
 
-int UnknownOption(Assembler& a, char sign, char letter) {
+int UnknownOption(Assembler& a, std::string_view option) {
     PrintBanner(a);
-    a.Printf("Unknown option %c%c.\n", sign, letter);
+    a.Printf("Unknown option %.*s.\n", static_cast<int>(option.size()), option.data());
     PrintUsage(a);
     return 1;
 }
@@ -200,7 +200,7 @@ int MinusArgument(Assembler& a, const char* arg) {
             }
             break;
         case 'z': o.Filler = 0; break;
-        default: return UnknownOption(a, '-', letter);
+        default: return UnknownOption(a, std::string{'-', letter});
         }
     }
     return -1;
@@ -210,7 +210,7 @@ int PlusArgument(Assembler& a, const char* arg) {
     for (const char* p = arg + 1; *p; ++p) {
         if (*p == 'q') a.opt.noWarning = 1;
         else if (*p == '?') return FullHelp(a);
-        else return UnknownOption(a, '+', *p);
+        else return UnknownOption(a, std::string{'+', *p});
     }
     return -1;
 }

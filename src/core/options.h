@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/fast_paths.h"
 
@@ -71,8 +72,9 @@ int AnalyseArguments(Assembler& a, std::span<const char* const> args);
 // the exit code: 0 after --version, 1 after "Unknown option" with the
 // argument for a name or value we do not take.
 int LongArgument(Assembler& a, const char* arg);
-// Prints the banner, "Unknown option" with the two characters, and the usage.
-int UnknownOption(Assembler& a, char sign, char letter);
+// Prints the banner, "Unknown option" with the option as written (a sign
+// and a letter, or a whole long option), and the usage; the exit code.
+int UnknownOption(Assembler& a, std::string_view option);
 
 // Prints the banner line ("%s  %s\n\n").
 void PrintBanner(Assembler& a);

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "core/assembler.h"
-#include "i80/target_state.h"
 #include "core/diagnostics.h"
 #include "core/memory_image.h"
 #include "core/source_stack.h"
 #include "i80/encode_common.h"
 #include "i80/encoders.h"
+#include "i80/target_state.h"
 
 namespace velk::i80 {
 

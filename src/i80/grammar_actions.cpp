@@ -1,13 +1,13 @@
 // The LR engine's client for one statement: tokens from the scanner in
 // operand mode, the grammar's actions, and error reports.
 #include "core/assembler.h"
-#include "i80/target_state.h"
 #include "core/lr_engine.h"
 #include "core/macros.h"
 #include "i80/grammar.h"
 #include "i80/operands.h"
 #include "i80/scanner.h"
 #include "i80/statements.h"
+#include "i80/target_state.h"
 
 namespace velk::i80 {
 

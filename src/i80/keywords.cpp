@@ -1,19 +1,19 @@
 #include "i80/keywords.h"
-#include "i80/name_hash.h"
 
 #include <array>
 #include <cstring>
 
 #include "core/assembler.h"
-#include "i80/target_state.h"
 #include "core/conditions.h"
 #include "core/directives.h"
 #include "core/macros.h"
 #include "core/memory_image.h"
 #include "i80/cpu.h"
 #include "i80/encoders.h"
+#include "i80/name_hash.h"
 #include "i80/scanner.h"
 #include "i80/statements.h"
+#include "i80/target_state.h"
 #include "i80/tokens.h"
 
 namespace velk::i80 {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/assembler.h"
-#include "i80/target_state.h"
 #include "core/memory_image.h"
 #include "i80/scanner.h"
+#include "i80/target_state.h"
 
 namespace velk::i80 {
 

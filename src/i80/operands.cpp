@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/assembler.h"
-#include "i80/target_state.h"
 #include "core/value_stack.h"
+#include "i80/target_state.h"
 
 namespace velk::i80 {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "core/assembler.h"
-#include "i80/target_state.h"
 #include "i80/scanner.h"
+#include "i80/target_state.h"
 #include "i80/tokens.h"
 
 namespace velk::i80 {

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "core/assembler.h"
-#include "i80/target_state.h"
 #include "core/error_numbers.h"
 #include "i80/keywords.h"
 #include "i80/name_hash.h"
+#include "i80/target_state.h"
 #include "i80/tokens.h"
 
 namespace velk::i80 {

@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "core/assembler.h"
-#include "i80/target_state.h"
-#include "core/error_numbers.h"
 #include "core/directives.h"
+#include "core/error_numbers.h"
 #include "core/macros.h"
 #include "core/memory_image.h"
 #include "i80/cpu.h"
@@ -13,6 +12,7 @@
 #include "i80/keywords.h"
 #include "i80/line_replay.h"
 #include "i80/quick_expression.h"
+#include "i80/target_state.h"
 #include "i80/tokens.h"
 
 namespace velk::i80 {
@@ -127,21 +127,22 @@ public:
     void Keep(Assembler& a, const KeywordRow* row, const RegisterLines::Key& key) const {
         StatementState& st = a.st;
         const MemoryImage& m = a.mem;
+        ParseState& parse = Target(a).parse;
         if (a.diag.NumErrors != st.errorsAtStart || st.warns || m.Overwrite != 0 || m.CurrSegment == 2) return;
         if (m.ByteCount <= 0 || m.ByteCount > static_cast<int32_t>(RegisterLines::kMostBytes)) return;
-        if (!Small(marker_) || !Small(condition_) || !Small(a.vs.Marker) || !Small(Target(a).parse.ConditionCode)) return;
+        if (!Small(marker_) || !Small(condition_) || !Small(a.vs.Marker) || !Small(parse.ConditionCode)) return;
         RegisterLines::Entry e{};
         e.needsMarker = (row->reads & ReadsMarker) && a.vs.marks == marks_;
-        e.needsCondition = (row->reads & ReadsCondition) && Target(a).parse.conditionsTaken == conditions_;
-        e.setsCondition = Target(a).parse.conditionsTaken != conditions_ || Target(a).parse.ConditionCode != condition_;
+        e.needsCondition = (row->reads & ReadsCondition) && parse.conditionsTaken == conditions_;
+        e.setsCondition = parse.conditionsTaken != conditions_ || parse.ConditionCode != condition_;
         e.markerFound = static_cast<int8_t>(marker_);
         e.conditionFound = static_cast<int8_t>(condition_);
         e.markerLeft = static_cast<int8_t>(a.vs.Marker);
-        e.conditionLeft = static_cast<int8_t>(Target(a).parse.ConditionCode);
+        e.conditionLeft = static_cast<int8_t>(parse.ConditionCode);
         e.cycles = static_cast<int16_t>(st.Cycles);
         e.count = static_cast<uint8_t>(m.ByteCount);
         for (int i = 0; i < m.ByteCount; ++i) e.bytes[i] = PlacedByte(m, m.LocationCounter + i);
-        Target(a).parse.registerLines.Add(key, e);
+        parse.registerLines.Add(key, e);
     }
 
 private:
@@ -241,8 +242,9 @@ Next KeywordStatement(Assembler& a, const KeywordRow* row) {
 // Reads the label or the mnemonic of a line and carries the statement out.
 Next Statement(Assembler& a, int tok) {
     StatementState& st = a.st;
+    ScannerState& scan = Target(a).scan;
     const KeywordRow* row = tok == T_identifier ? FindScannedKeyword(a) : nullptr;
-    if (Target(a).scan.LabelColumn && row && a.cond.Active()) {
+    if (scan.LabelColumn && row && a.cond.Active()) {
         Error(a, kOpcodeAsLabel);
         return Next::Record;
     }
@@ -251,15 +253,15 @@ Next Statement(Assembler& a, int tok) {
         Error(a, kExpectingLabel);
         return Next::Record;
     }
-    if (Target(a).scan.LabelColumn) {
-        st.Label.assign(Target(a).scan.Identifier, Target(a).scan.IdentifierLength);
-        st.LabelHash = Target(a).scan.IdentifierHash;
+    if (scan.LabelColumn) {
+        st.Label.assign(scan.Identifier, scan.IdentifierLength);
+        st.LabelHash = scan.IdentifierHash;
         // A colon right after the label is taken here, as the scanner
         // would take it.
-        const bool colonTaken = *Target(a).scan.input == ':' && a.opt.fastPaths.On(FastPath::Colon);
+        const bool colonTaken = *scan.input == ':' && a.opt.fastPaths.On(FastPath::Colon);
         if (colonTaken) {
-            Target(a).scan.token = Target(a).scan.input++;
-            Target(a).scan.lastToken = Colon;
+            scan.token = scan.input++;
+            scan.lastToken = Colon;
         }
         int t = Scanner(a, 1);
         if (t == Colon && !colonTaken) t = Scanner(a, 1);
@@ -280,13 +282,13 @@ Next Statement(Assembler& a, int tok) {
     // Most programs define no macro: then no statement needs the look-up.
     SymbolRecord* macro =
         a.sym.HasMacros()
-            ? a.sym.Find(std::string_view(Target(a).scan.Identifier, Target(a).scan.IdentifierLength), Target(a).scan.IdentifierHash)
+            ? a.sym.Find(std::string_view(scan.Identifier, scan.IdentifierLength), scan.IdentifierHash)
             : nullptr;
     if (macro && macro->kind == velk::Macro) {
         if (a.observer) [[unlikely]]
-            ObserveUse(a.observer, a, std::string_view(Target(a).scan.token, Target(a).scan.IdentifierLength));
+            ObserveUse(a.observer, a, std::string_view(scan.token, scan.IdentifierLength));
         std::string name(macro->Name());
-        std::string args = CollectArguments(Target(a).scan.input);
+        std::string args = CollectArguments(scan.input);
         DiscardLine(a);
         PushMacro(a, name, &a.sym.MacroText(*macro), args);
         return Next::Define;

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/assembler.h"
-#include "i80/target_state.h"
 #include "i80/grammar.h"
 #include "i80/scanner.h"
 #include "i80/statements.h"
+#include "i80/target_state.h"
 #include "i80/tokens.h"
 
 namespace velk {

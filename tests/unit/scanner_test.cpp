@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/assembler.h"
-#include "i80/target_state.h"
 #include "i80/scanner.h"
+#include "i80/target_state.h"
 #include "i80/tokens.h"
 
 using namespace velk;
