@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "core/console.h"
@@ -20,6 +22,11 @@ public:
         _setmode(_fileno(stderr), _O_BINARY);
 #endif
         std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+#ifdef _WIN32
+        errIsTerminal_ = _isatty(_fileno(stderr)) != 0;
+#else
+        errIsTerminal_ = isatty(STDERR_FILENO) != 0;
+#endif
     }
     void Out(std::string_view text) override {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) outFailed_ = true;
@@ -32,9 +39,11 @@ public:
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) outFailed_ = true;
         return !outFailed_;
     }
+    bool ErrIsTerminal() const override { return errIsTerminal_; }
 
 private:
     bool outFailed_ = false;
+    bool errIsTerminal_ = false;
 };
 
 }  // namespace velk

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/make_buffer.h"
+
 namespace velk {
 
 template <typename T, size_t ChunkLength = 4096>
@@ -19,7 +21,7 @@ class ChunkedList {
 public:
     void push_back(const T& value) {
         if (used_ == ChunkLength) {
-            chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkLength));
+            chunks_.push_back(MakeBuffer<T>(ChunkLength));
             tail_ = chunks_.back().get();
             used_ = 0;
         }

@@ -15,6 +15,10 @@ public:
     // Writes out what standard output holds; false once any of its output
     // could not be written (a full disk, a closed pipe).
     virtual bool Flush() { return true; }
+    // Whether standard error is a terminal: the progress text ("Reading
+    // line ...\r") is meant for one, and an editor that merges both streams
+    // would find it inside its reports.
+    virtual bool ErrIsTerminal() const { return false; }
 };
 
 // Collects both streams in memory (tests, fuzzing).

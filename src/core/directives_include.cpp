@@ -141,10 +141,6 @@ struct RecordReader {
     }
 };
 
-void ShowProgress(Assembler& a, int line) {
-    if (a.opt.Quiet) return;
-    if (line % 100 == 0 || (a.opt.Verbose && line % 25 == 0)) a.console.Err(Format("Reading line %5d\r", line));
-}
 
 // The lines of a record file, read block by block in text mode (CR LF
 // becomes LF): at most 127 characters each, the line feed included. A pipe
@@ -243,7 +239,8 @@ int IncludeRecords(Assembler& a, const std::string& path) {
         ++a.src.expansionLines;
         std::string_view line(text);
         if (line.back() == '\n') line.remove_suffix(1);
-        ShowProgress(a, ++lineCount);
+        ++lineCount;
+        if (!a.opt.Quiet) ShowProgress(a, lineCount);
         if (int err = reader.Line(line)) return err;
     }
     return a.mem.Overwrite;

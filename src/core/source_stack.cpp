@@ -166,9 +166,13 @@ int TooManyLines(Assembler& a) { return CutPass(a, a.opt.expansionLineLimit, "li
 
 void Progress(Assembler& a, const SourceEntry& e) {
     if (a.opt.Quiet || e.line <= 0) return;
-    if (e.line % 100 == 0 || (a.opt.Verbose && e.line % 25 == 0)) {
-        a.console.Err(Format("Reading line %5d\r", static_cast<int>(e.line)));
-    }
+    ShowProgress(a, static_cast<long>(e.line));
+}
+
+void ShowProgress(Assembler& a, long line) {
+    if (line % 100 != 0 && !(a.opt.Verbose && line % 25 == 0)) return;
+    if (a.opt.errorFormat != ErrorFormat::Velk && !a.console.ErrIsTerminal()) return;
+    a.console.Err(Format("Reading line %5d\r", static_cast<int>(line)));
 }
 
 void NestingLimit(Assembler& a) {

@@ -81,6 +81,10 @@ inline const char* FileEnd(const SourceStack& s) {
     return e.data->data() + e.data->size();
 }
 void Progress(Assembler& a, const SourceEntry& e);
+// Shows "Reading line N" on standard error every 100th line (25th with -v).
+// With a one-line report form it is left out unless standard error is a
+// terminal: editors merge both streams and would read it into a report.
+void ShowProgress(Assembler& a, long line);
 // Passes over lines of the top file entry one after another as reads would
 // (line counts, progress, the bounds), without copying them: for lines that
 // pass 1 read as PlainLineLength gives them, whose text is not needed. What

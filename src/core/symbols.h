@@ -151,7 +151,7 @@ private:
     }
     void NewBlock(size_t size) {
         if (blocks_.size() + 1 >= kMaxBlocks) throw std::bad_alloc();
-        blocks_.push_back({std::make_unique_for_overwrite<unsigned char[]>(size), 0});
+        blocks_.push_back({MakeBuffer<unsigned char>(size), 0});
     }
     std::vector<Block> blocks_;
     size_t count_ = 0;

@@ -79,6 +79,19 @@ done
 "$lsp" --help </dev/null >out.txt 2>err.txt; rc=$?
 check "velk-lsp --help" "0 yes|" "$rc $(grep -q 'Language Server Protocol' out.txt && grep -q -- '--version' out.txt && echo yes)|$(cat err.txt)"
 
+# The progress text on standard error: kept by the native report form, left
+# out by the one-line forms unless standard error is a terminal (three per
+# pass here; script(1) gives the run a terminal).
+for i in $(seq 300); do echo ' nop'; done > long.asm
+for form in velk gnu vc; do
+  "$velk" --error-format=$form long.asm >out.txt 2>err.txt
+  check "progress text with --error-format=$form on a pipe" "$([ $form = velk ] && echo 6 || echo 0)" "$(grep -o 'Reading line' err.txt | wc -l)"
+done
+if script -qec true /dev/null >/dev/null 2>&1; then
+  script -qec "'$velk' --error-format=gnu long.asm 2>&1 >/dev/null" /dev/null >tty.txt 2>&1
+  check "progress text with --error-format=gnu on a terminal" 6 "$(grep -o 'Reading line' tty.txt | wc -l)"
+fi
+
 # Where the files of a run land, in a scratch directory of its own.
 "$here/output_names.sh" "$velk" "$velkdos" || fail=1
 
