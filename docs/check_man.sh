@@ -10,9 +10,33 @@
 #       Fails unless every option line that PROGRAM --help prints appears in
 #       PAGE: the option as a line of its own and its help text, full stop
 #       included, as another.
+#
+#   check_man.sh --long-options TABLE PAGE...
+#       Fails unless every long option of TABLE (the source file whose rows
+#       begin {"--name=) and --version appear in each PAGE.
 
 status=0
 tab=$(printf '\t')
+
+if [ "$1" = "--long-options" ]; then
+    table=$2
+    shift 2
+    options=$(sed -n 's/.*{"\(--[a-z0-9-]*=\)".*/\1/p' "$table")
+    if [ -z "$options" ]; then
+        echo "$table: no long option found"
+        exit 1
+    fi
+    for page in "$@"; do
+        text=$(sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' "$page")
+        for option in $options --version; do
+            if ! printf '%s\n' "$text" | grep -Fq -- "$option"; then
+                echo "$page: no $option"
+                status=1
+            fi
+        done
+    done
+    exit $status
+fi
 
 if [ "$1" = "--options" ]; then
     shift
