@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/make_buffer.h"
 #include "core/zeroed_array.h"
 
 namespace velk {
