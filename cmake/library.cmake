@@ -1,7 +1,13 @@
 # libvelk: the shared library (SONAME libvelk.so.1, exporting the velk_
-include(GNUInstallDirs)
 # functions alone) and the static archive libvelk.a, both from the same
 # objects, with the public header include/velk/velk.h.
+
+# On a multiarch system (Debian) the libraries are installed where its
+# linker and pkg-config look for this architecture's: lib/<triplet>.
+if(NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH "Object code libraries (lib/<triplet>)")
+endif()
+include(GNUInstallDirs)
 
 set(VELK_PUBLIC_INCLUDE "${PROJECT_SOURCE_DIR}/include")
 

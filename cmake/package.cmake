@@ -1,15 +1,18 @@
 # What the Debian package (and cmake --install) carries besides the
 # programs and the library: compressed man pages, the manual, the README,
 # the examples, the copyright file and the changelog; and CPack's settings
-# for velk_<version>_<arch>.deb.
+# for the Debian packages velk, libvelk1, libvelk-dev and python3-velk.
 
-# Both packages: the name, the version, the documents and the examples.
+# Both kinds of package: the name, the version, the documents and the
+# examples. The README keeps its links working where it is installed: the
+# manual and the instruction reference go to docs/ beside it.
 set(CPACK_PACKAGE_NAME velk)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "VELK developers")
 set(CPACK_STRIP_FILES ON)
-set(VELK_DOCUMENTS README.md docs/manual.md docs/instructions.md packaging/copyright)
-install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
+install(FILES docs/manual.md docs/instructions.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT programs)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT programs
   FILES_MATCHING PATTERN "*.asm" PATTERN "*.c" PATTERN "*.txt" PATTERN "Makefile" PATTERN "*.md")
 
 # The Windows build makes velk-<version>-windows-x86_64.zip instead: the
@@ -30,7 +33,7 @@ if(WIN32)
     list(APPEND VELK_TEXT_PAGES "${VELK_TEXT_DIR}/${page}.txt")
   endforeach()
   add_custom_target(velk_text_pages ALL DEPENDS ${VELK_TEXT_PAGES})
-  install(FILES ${VELK_TEXT_PAGES} ${VELK_DOCUMENTS} packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${VELK_TEXT_PAGES} packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "velk-${PROJECT_VERSION}-windows-x86_64")
@@ -56,29 +59,81 @@ endforeach()
 add_custom_target(velk_packed_docs ALL DEPENDS ${VELK_PACKED_FILES})
 
 install(FILES "${VELK_PACKED_DIR}/velk.1.gz" "${VELK_PACKED_DIR}/velk-dos.1.gz" "${VELK_PACKED_DIR}/velk-lsp.1.gz"
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${VELK_DOCUMENTS} "${VELK_PACKED_DIR}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+install(FILES "${VELK_PACKED_DIR}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
+
+# Four packages, as Debian ships a library: the programs (velk), the shared
+# library (libvelk1, named after its SONAME), what programs are built with
+# (libvelk-dev) and the Python binding (python3-velk). Each carries the
+# copyright file and the changelog in a documents folder of its own.
+foreach(component library development python)
+  if(component STREQUAL "library")
+    set(package libvelk1)
+  elseif(component STREQUAL "development")
+    set(package libvelk-dev)
+  else()
+    set(package python3-velk)
+  endif()
+  install(FILES packaging/copyright "${VELK_PACKED_DIR}/changelog.gz"
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+endforeach()
+install(FILES packaging/lintian/libvelk1 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT library)
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs library development python)
 set(CPACK_PACKAGE_CONTACT "VELK developers <maintainers@velk-assembler.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cross-assembler for the 8080, 8085, Z80, Z180 and Z280")
-# The extended description (the synopsis above is its first line).
-string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "VELK is a two-pass cross-assembler for the Intel 8080 family with Zilog\n"
-  "mnemonics: 8080, 8085, Z80, Z80 with the index-byte registers, Z180 and a\n"
-  "partial Z280. It writes binary, Motorola S-record and Intel-hex files,\n"
-  "paged listings with cycle counts, symbol tables and usage maps, and\n"
-  "source-level debug information.\n"
-  ".\n"
-  "The package holds the programs velk and velk-dos (which keeps the\n"
-  "behaviour of the DOS release), their manual pages and manual, and\n"
-  "libvelk, a C library that assembles in-process.")
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velk-assembler.org/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/triggers")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(velk_about
+  "VELK is a two-pass cross-assembler for the Intel 8080 family with Zilog\n"
+  "mnemonics: 8080, 8085, Z80, Z80 with the index-byte registers, Z180 and a\n"
+  "partial Z280. It writes binary, Motorola S-record and Intel-hex files,\n"
+  "paged listings with cycle counts, symbol tables and usage maps, and\n"
+  "source-level debug information.\n"
+  ".\n")
+
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME velk)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION devel)
+string(CONCAT CPACK_COMPONENT_PROGRAMS_DESCRIPTION
+  "cross-assembler for the 8080, 8085, Z80, Z180 and Z280\n" ${velk_about}
+  "This package holds the programs velk and velk-dos (which keeps the\n"
+  "behaviour of the DOS release), the language server velk-lsp, their\n"
+  "manual pages, the manual and the editors' files for Vim, Emacs and\n"
+  "VS Code.")
+
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libvelk1)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+# The library's links are made by the ldconfig trigger; the two scripts stand
+# in for those CPack would write, which would call ldconfig themselves.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA
+  "${PROJECT_SOURCE_DIR}/packaging/triggers" "${PROJECT_SOURCE_DIR}/packaging/postinst"
+  "${PROJECT_SOURCE_DIR}/packaging/postrm")
+string(CONCAT CPACK_COMPONENT_LIBRARY_DESCRIPTION
+  "8080/Z80 cross-assembler library\n" ${velk_about}
+  "This package holds libvelk, the shared C library that assembles\n"
+  "in-process: engines that assemble text at an address, and whole runs\n"
+  "over files in memory.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvelk-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvelk1 (= ${PROJECT_VERSION})")
+string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+  "8080/Z80 cross-assembler library - development files\n" ${velk_about}
+  "This package holds what programs that use libvelk are built with: the\n"
+  "header velk/velk.h, the static library, the CMake package and the\n"
+  "pkg-config file velk.pc.")
+
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-velk)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any, libvelk1 (>= ${PROJECT_VERSION})")
+string(CONCAT CPACK_COMPONENT_PYTHON_DESCRIPTION
+  "8080/Z80 cross-assembler library - Python 3 binding\n" ${velk_about}
+  "This package holds the module velk, which assembles through libvelk\n"
+  "from Python with the standard library alone.")
 include(CPack)

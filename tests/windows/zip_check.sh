@@ -10,7 +10,9 @@
 #     bytes the Linux build gives (those below, and those of
 #     SOURCE/build/release/velk where it is built);
 #   - examples/embed from the archive, built with the toolchain file through
-#     find_package(velk), runs under Wine with bin/ on its path.
+#     find_package(velk), runs under Wine with bin/ on its path; so does the
+#     same example built with the flags pkg-config reads from the unpacked
+#     lib/pkgconfig/velk.pc, which names the folder it was unpacked in.
 # WINEPREFIX and WINEDEBUG come from the test's environment.
 #   zip_check.sh BUILD_DIR SOURCE_DIR OBJDUMP
 set -euo pipefail
@@ -35,7 +37,8 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip")
 root="$work/$(basename "$zip" .zip)"
 for f in bin/velk.exe bin/velk-dos.exe bin/libvelk.dll lib/libvelk.dll.a include/velk/velk.h \
-         share/doc/velk/velk.txt share/doc/velk/velk-dos.txt share/doc/velk/manual.md \
+         share/doc/velk/velk.txt share/doc/velk/velk-dos.txt share/doc/velk/velk-lsp.txt \
+         share/doc/velk/docs/manual.md share/doc/velk/docs/instructions.md share/doc/velk/README.md bin/velk-lsp.exe \
          share/doc/velk/copyright lib/cmake/velk/velkConfig.cmake; do
   [ -s "$root/$f" ] || { echo "FAIL: missing in the archive: $f"; fail=1; }
 done
@@ -85,5 +88,22 @@ if cmake -S "$root/share/doc/velk/examples/embed" -B "$work/embed" -G Ninja \
   check "examples/embed against the DLL" "$expected" "$output"
 else
   echo "FAIL: examples/embed does not build against the archive:"; cat "$work/embed.log"; fail=1
+fi
+
+# pkg-config from wherever the archive was unpacked.
+if command -v pkg-config >/dev/null; then
+  export PKG_CONFIG_LIBDIR="$root/lib/pkgconfig" PKG_CONFIG_PATH=
+  check "velk.pc names the unpacked folder" "$root" "$(realpath -m "$(pkg-config --variable=prefix velk)")"
+  bin=$(printf 'Z:%s' "$root/bin" | tr / '\\')
+  mkdir "$work/pc"
+  # shellcheck disable=SC2046
+  if x86_64-w64-mingw32-gcc-posix -std=c99 -O2 $(pkg-config --cflags velk) \
+       -o "$work/pc/embed.exe" "$root/share/doc/velk/examples/embed/embed.c" $(pkg-config --libs velk) \
+       >"$work/pc.log" 2>&1; then
+    output=$(cd "$work/pc" && WINEPATH="$bin" wine ./embed.exe 2>/dev/null | tr -d '\r') || true
+    check "examples/embed built with pkg-config" "$expected" "$output"
+  else
+    echo "FAIL: examples/embed does not build with pkg-config:"; cat "$work/pc.log"; fail=1
+  fi
 fi
 exit $fail
