@@ -15,9 +15,13 @@ set_property(TARGET velk_shared PROPERTY SOURCES
 
 # The programs take their arguments and environment in UTF-8. (They link
 # the runtime statically, as everything does here: see the toolchain file.)
+# The manifest names the project's version; the resource script that embeds
+# it is copied beside it, where the resource compiler looks for it.
 enable_language(RC)
+configure_file(cmake/windows-utf8.manifest.in "${PROJECT_BINARY_DIR}/generated/windows-utf8.manifest" @ONLY)
+configure_file(cmake/windows-utf8.rc "${PROJECT_BINARY_DIR}/generated/windows-utf8.rc" COPYONLY)
 foreach(program velk velk-dos)
-  target_sources(${program} PRIVATE cmake/windows-utf8.rc)
+  target_sources(${program} PRIVATE "${PROJECT_BINARY_DIR}/generated/windows-utf8.rc")
 endforeach()
 
 # The build runs the grammar generator under Wine: the prefix is made now,

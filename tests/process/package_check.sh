@@ -23,6 +23,14 @@ arch=$(dpkg --print-architecture)
 triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 version=$(sed -n 's/^project(velk VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 
+# The version is written once, in the project: the changelog's newest entry
+# and the manual pages' headers must name it.
+[ "$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Version 2>/dev/null || sed -n '1s/.*(\(.*\)).*/\1/p' "$source/packaging/changelog")" = "$version" ] ||
+  bad "packaging/changelog does not begin with version $version"
+for page in velk velk-dos velk-lsp; do
+  grep -q "^\.TH .* \"VELK ${version%.*}\"" "$source/docs/$page.1" || bad "docs/$page.1 does not name version ${version%.*}"
+done
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root="$work/root"
