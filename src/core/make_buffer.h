@@ -5,13 +5,11 @@
 
 #include <cstddef>
 #include <memory>
-#include <type_traits>
 
 namespace velk {
 
 template <typename T>
 std::unique_ptr<T[]> MakeBuffer(size_t n) {
-    static_assert(std::is_trivially_default_constructible_v<T>, "a buffer of plain values");
     return std::unique_ptr<T[]>(new T[n]);
 }
 
