@@ -67,14 +67,19 @@ cp "$source/examples/hello.asm" "$work/built.asm"
 cmp -s "$work/unpacked.bin" "$work/built.bin" || bad "the packaged velk assembles hello.asm otherwise"
 
 libdir="$root/usr/lib/$triplet"
-if command -v python3 >/dev/null; then
+# A sanitizer build's library needs the sanitizer's runtime loaded first,
+# which a plain python3 or C program does not do: its library is loaded in
+# the other builds.
+loads=1
+[ "${VELK_SANITIZED_BUILD:-}" = 1 ] && loads=0
+if [ $loads = 1 ] && command -v python3 >/dev/null; then
   got=$(PYTHONPATH="$root/usr/lib/python3/dist-packages" VELK_LIBRARY="$libdir/libvelk.so.1" \
         python3 -c 'import velk; print(velk.__file__.startswith("'"$root"'"), velk.assemble(" djnz $\n", level=2).hex())') ||
     bad "the packaged binding does not import"
   [ "$got" = "True 10fe" ] || bad "the packaged binding gives '$got'"
 fi
 
-if command -v pkg-config >/dev/null && command -v cc >/dev/null; then
+if [ $loads = 1 ] && command -v pkg-config >/dev/null && command -v cc >/dev/null; then
   cp -r "$doc/examples/embed" "$work/embed"
   # velk.pc names /usr: the scratch root stands in for it.
   if make -s -C "$work/embed" PKG_CONFIG_PATH= PKG_CONFIG_LIBDIR="$libdir/pkgconfig" \
