@@ -4,8 +4,14 @@
 
 # On a multiarch system (Debian) the libraries are installed where its
 # linker and pkg-config look for this architecture's: lib/<triplet>.
-if(NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
-  set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH "Object code libraries (lib/<triplet>)")
+# A value GNUInstallDirs cached in an older build directory ("lib", with its
+# own help text) is replaced; one given on the command line is kept.
+if(NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE)
+  get_property(velk_libdir_help CACHE CMAKE_INSTALL_LIBDIR PROPERTY HELPSTRING)
+  if(NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR} OR
+     ("$CACHE{CMAKE_INSTALL_LIBDIR}" STREQUAL "lib" AND velk_libdir_help STREQUAL "Object code libraries (lib)"))
+    set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH "Object code libraries (lib/<triplet>)" FORCE)
+  endif()
 endif()
 include(GNUInstallDirs)
 

@@ -1,7 +1,7 @@
 // Walks tests/golden/<group>/NAME.asm and runs each case in-process: the
 // group folder's files form an in-memory file system, NAME.args holds the
 // command line (default: NAME.asm), and every expectation file present
-// (NAME.out, .err, .lst, .bin, .hex, .s19, .dbg, .exit; NAME.dos.* for
+// (NAME.out, .err, .lst, .bin, .hex, .s19, .dbg, .sld, .exit; NAME.dos.* for
 // velk-dos) must match. With VELK_GOLDEN_UPDATE=1 in the environment the
 // expectation files a case has are rewritten with what it produced instead.
 // Each case is also run with the fast paths off, all of them and each alone,
@@ -58,7 +58,7 @@ std::vector<Case> FindCases() {
 }
 
 // The group folder's input files: everything but the expectations and
-// settings of its cases (a case's own .bin/.hex/.s19/.dbg are expectations;
+// settings of its cases (a case's own .bin/.hex/.s19/.dbg/.sld are expectations;
 // other such files are inputs for include directives).
 std::map<std::string, std::string> GroupFiles(const fs::path& dir) {
     std::map<std::string, std::string> files;
@@ -69,7 +69,7 @@ std::map<std::string, std::string> GroupFiles(const fs::path& dir) {
         if (ext == ".out" || ext == ".err" || ext == ".lst" || ext == ".exit" || ext == ".args" || ext == ".dos")
             continue;
         if (p.stem().extension() == ".dos") continue;  // NAME.dos.<ext>: an expectation of velk-dos
-        if ((ext == ".bin" || ext == ".hex" || ext == ".s19" || ext == ".dbg") &&
+        if ((ext == ".bin" || ext == ".hex" || ext == ".s19" || ext == ".dbg" || ext == ".sld") &&
             fs::exists(p.parent_path() / (p.stem().string() + ".asm")))
             continue;
         files[p.filename().string()] = ReadFile(p);
@@ -131,7 +131,7 @@ void RunCase(const Case& c, const velk::Profile& profile, const std::string& ste
     };
     check(".out", r.out, false);
     check(".err", r.err, false);
-    for (const char* ext : {".lst", ".bin", ".hex", ".s19", ".dbg"}) {
+    for (const char* ext : {".lst", ".bin", ".hex", ".s19", ".dbg", ".sld"}) {
         // velk-dos derives its file names in lower case.
         const bool dos = &profile == &velk::kVelkDosProfile;
         std::string produced = r.File((dos ? Lower(c.name) : c.name) + ext);

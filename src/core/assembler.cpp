@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/error_numbers.h"
+#include "core/machine_files.h"
 #include "core/output_writers.h"
+#include "core/sld_file.h"
 #include "core/text_case.h"
 #include "i80/target.h"
 
@@ -67,6 +69,12 @@ std::string NameToDerive(Assembler& a) {
 class Run {
 public:
     explicit Run(Assembler& a) : a_(a) {}
+    // The observer the run found is back in place once it ends.
+    ~Run() {
+        if (sld_) a_.observer = sld_->Next();
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
     int Execute(std::span<const char* const> args);
 
 private:
@@ -80,6 +88,7 @@ private:
     void RefuseLongNames();
     void OpenFiles();
     void StartUp();
+    void WriteOutputs();
     void Pass1();
     void Pass2();
     void RefuseChangedSources();
@@ -91,6 +100,8 @@ private:
 
     Assembler& a_;
     const size_t nameSize_ = static_cast<size_t>(a_.profile.maxFileName) + 1;
+    // Watches the run for --sld; null without it.
+    std::unique_ptr<SldCollector> sld_;
 };
 
 bool Run::FindSource() {
@@ -136,6 +147,8 @@ void Run::RefuseLongNames() {
     if (o.listFileName.size() > limit) CannotCreate(o.listFileName);
     if (o.binFileName.size() > limit) CannotCreate(o.binFileName);
     if (o.depsFileName.size() > limit) CannotCreate(o.depsFileName);
+    for (const std::string* name : AddedOutputNames(o))
+        if (name->size() > limit) CannotCreate(*name);
 }
 
 // A listing, output or debug file that would be the source itself is
@@ -146,6 +159,8 @@ void Run::RefuseSourceAsOutput() {
     if (o.listFileName != "-" && a_.fs.SameFile(o.listFileName, o.sourceName)) CannotCreate(o.listFileName);
     if (AsciiLower(o.binFileName) != "nul" && a_.fs.SameFile(o.binFileName, o.sourceName)) CannotCreate(o.binFileName);
     if (!o.depsFileName.empty() && a_.fs.SameFile(o.depsFileName, o.sourceName)) CannotCreate(o.depsFileName);
+    for (const std::string* name : AddedOutputNames(o))
+        if (a_.fs.SameFile(*name, o.sourceName)) CannotCreate(*name);
 }
 
 void Run::OpenFiles() {
@@ -175,8 +190,13 @@ void Run::StartUp() {
     SettleNames();
     RefuseLongNames();
     RefuseSourceAsOutput();
+    RefuseTapeName(a_);
     a_.deps.started = true;
     OpenFiles();
+    if (!o.sldFileName.empty()) {
+        sld_ = std::make_unique<SldCollector>(a_.observer);
+        a_.observer = sld_.get();
+    }
     if (!o.Quiet && a_.lst.ToFile())
         a_.Printf("%s  %s\n%s", a_.lst.ProgramTitle.c_str(), AuthorNotice(), o.Verbose ? "\n" : "");
     if (o.Verbose) a_.Printf("Optimization %sabled.\n", o.NoOpt != 0 ? "dis" : "en");
@@ -291,9 +311,22 @@ int Run::Execute(std::span<const char* const> args) {
     if (o.Verbose) a_.Printf("No errors in pass 2.\n");
     ToListing("No errors in pass 2.\n");
     NewLine(a_);
+    WriteOutputs();
+    return 0;
+}
+
+// The output file, then the debugger's and the machines' files. Those are
+// all made before any is written: one that cannot hold the program ends the
+// run and every output stays as it was.
+void Run::WriteOutputs() {
+    const Options& o = a_.opt;
+    const int32_t start = a_.dir.StartAddress;  // before the output formats' own rule
+    const std::string sld = sld_ ? sld_->Text(a_, o.sldFileName) : std::string();
+    const MachineFiles machines = BuildMachineFiles(a_, start, Size());
     if (AsciiLower(o.binFileName) != "nul") WriteBinary(a_, o.binFileName, o.SRecords, Size());
     else a_.lst.outFile->Write("\f");
-    return 0;
+    if (sld_) WriteWholeFile(a_, o.sldFileName, "SLD", sld);
+    WriteMachineFiles(a_, machines);
 }
 
 // Closes the listing and the debug file; a file that could not be written

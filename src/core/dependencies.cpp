@@ -37,6 +37,7 @@ int WriteDependencies(Assembler& a) {
     if (AsciiLower(o.binFileName) != "nul") targets.push_back(o.binFileName);
     if (a.lst.ToFile()) targets.push_back(o.listFileName);
     if (o.debugInfo) targets.push_back(o.debugName);
+    for (const std::string* name : AddedOutputNames(o)) targets.push_back(*name);
 
     std::string text;
     size_t column = 0;

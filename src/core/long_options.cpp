@@ -4,6 +4,7 @@
 // its meaning.
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "core/assembler.h"
 #include "velk_version.h"
@@ -58,6 +59,43 @@ bool ParseName(const char* text, std::string& name) {
     return true;
 }
 
+// An address 0..65535: decimal, or hexadecimal after "0x", "$" or "#" as
+// in the source.
+bool ParseAddress(const char* text, uint16_t& value) {
+    std::string_view t(text);
+    unsigned base = 10;
+    for (std::string_view prefix : {"0x", "0X", "$", "#"}) {
+        if (t.substr(0, prefix.size()) == prefix) {
+            base = 16;
+            t.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    if (t.empty()) return false;
+    uint32_t v = 0;
+    for (char c : t) {
+        unsigned digit = 16;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        if (digit >= base) return false;
+        v = v * base + digit;
+        if (v > 0xFFFF) return false;
+    }
+    value = static_cast<uint16_t>(v);
+    return true;
+}
+
+// FILE or FILE,name=NAME: the tape file and the name its blocks carry.
+bool ParseTape(const char* text, Options& o) {
+    std::string_view t(text);
+    const size_t at = t.find(",name=");
+    if (!ParseName(std::string(t.substr(0, at)).c_str(), o.tapFileName)) return false;
+    o.tapNamed = at != std::string_view::npos;
+    o.tapName = o.tapNamed ? std::string(t.substr(at + 6)) : std::string();
+    return true;
+}
+
 struct LongOption {
     const char* name;  // with the "=" that introduces the value
     bool (*set)(Options&, const char* value);
@@ -79,6 +117,12 @@ constexpr LongOption kLongOptions[] = {
     {"--error-format=", [](Options& o, const char* value) { return ParseErrorFormat(value, o.errorFormat); }},
     {"--deps=", [](Options& o, const char* value) { return ParseName(value, o.depsFileName); }},
     {"--limit-errors=", [](Options& o, const char* value) { return ParseCount(value, o.errorLimit); }},
+    {"--sld=", [](Options& o, const char* value) { return ParseName(value, o.sldFileName); }},
+    {"--sna=", [](Options& o, const char* value) { return ParseName(value, o.snaFileName); }},
+    {"--sna-sp=", [](Options& o, const char* value) { return ParseAddress(value, o.snaStack); }},
+    {"--tap=", [](Options& o, const char* value) { return ParseTape(value, o); }},
+    {"--msx-rom=", [](Options& o, const char* value) { return ParseName(value, o.msxRomFileName); }},
+    {"--trs80-cmd=", [](Options& o, const char* value) { return ParseName(value, o.trs80CmdFileName); }},
 };
 
 }  // namespace

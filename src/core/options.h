@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fast_paths.h"
 
@@ -62,7 +64,26 @@ struct Options {
     ErrorFormat errorFormat = ErrorFormat::Velk;
     // --deps: where the make rules go; empty for none.
     std::string depsFileName;
+    // The debugger's and the machines' files, each written after a pass 2
+    // without errors; an empty name writes none.
+    std::string sldFileName;       // --sld: source-level debugging data
+    std::string snaFileName;       // --sna: ZX Spectrum 48K snapshot
+    uint16_t snaStack = 0xFF00;    // --sna-sp: the stack pointer below which the start is pushed
+    std::string tapFileName;       // --tap: ZX Spectrum tape with a BASIC loader
+    std::string tapName;           // its ",name=" (tapNamed), else made from the file name
+    bool tapNamed = false;
+    std::string msxRomFileName;    // --msx-rom: MSX cartridge image
+    std::string trs80CmdFileName;  // --trs80-cmd: TRS-80 load module
 };
+
+// The names of the debugger's and the machines' files asked for.
+inline std::vector<const std::string*> AddedOutputNames(const Options& o) {
+    std::vector<const std::string*> names;
+    for (const std::string* name :
+         {&o.sldFileName, &o.snaFileName, &o.tapFileName, &o.msxRomFileName, &o.trs80CmdFileName})
+        if (!name->empty()) names.push_back(name);
+    return names;
+}
 
 // Reads the arguments (without the program name). Returns -1 when the run
 // goes on, else the exit code after a usage, help or argument message.

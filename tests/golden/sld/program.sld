@@ -1,0 +1,41 @@
+|SLD.data.version|1
+||K|KEYWORDS|WPMEM,LOGPOINT,ASSERTION
+||Z|pages.size:65536,pages.count:32,slots.count:1,slots.adr:0
+program.asm|6||0|0|32768|K|; WPMEM counter,1
+program.asm|6||0|0|32768|T|
+program.asm|7||0|0|32771|T|
+program.asm|8|macros.inc|4|0|32774|T|
+program.asm|8|macros.inc|5|0|32776|T|
+program.asm|8|macros.inc|6|0|32778|T|
+program.asm|8|macros.inc|7|0|32779|T|
+program.asm|9|macros.inc|4|0|32781|T|
+program.asm|9|macros.inc|5|0|32783|T|
+program.asm|9|macros.inc|6|0|32785|T|
+program.asm|9|macros.inc|7|0|32786|T|
+program.asm|10||0|0|32788|T|
+program.asm|11|macros.inc|4|0|32791|T|
+program.asm|11|macros.inc|5|0|32793|T|
+program.asm|11|macros.inc|6|0|32795|T|
+program.asm|11|macros.inc|7|0|32796|T|
+program.asm|12||0|0|32798|T|
+program.asm|14||0|0|33024|K|; LOGPOINT work: a=${A}
+program.asm|14||0|0|33024|T|
+program.asm|15||0|0|33025|T|
+program.asm|16||0|0|33026|T|
+program.asm|20||0|0|36868|K|; ASSERTION counter < 10
+program.asm|23||0|0|33280|T|
+defs.inc|2||0|-1|3|L|,count,,+equ
+defs.inc|3||0|-1|2|L|,step,,+equ
+defs.inc|6||0|-1|0|L|,px,,+equ
+defs.inc|7||0|-1|1|L|,py,,+equ
+defs.inc|5||0|-1|2|L|,pt,,+equ
+macros.inc|2||0|-1|0|L|,fill3,,+macro
+program.asm|24||0|0|33296|L|,stack,
+program.asm|6||0|0|32768|L|,start,
+program.asm|19||0|0|36864|L|,table,
+program.asm|8|macros.inc|5|0|32776|L|,again0001,
+program.asm|9|macros.inc|5|0|32783|L|,again0002,
+program.asm|14||0|0|33024|L|,work,
+program.asm|11|macros.inc|5|0|32793|L|,again0003,
+program.asm|20||0|0|36868|L|,counter,
+program.asm|25||0|-1|2|L|,size,,+equ
