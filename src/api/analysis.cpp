@@ -1,6 +1,7 @@
 #include "api/analysis.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -179,10 +180,13 @@ public:
             // Pass 2 assembles everything again: its statements replace those of pass 1.
             pass_ = a.Pass;
             out_.statements.clear();
+            pass1Uses_.clear();
             expansionLines_ = 0;
         }
         start_ = Where(a);
         fs_.found.clear();
+        referencesAtStart_ = out_.references.size();
+        ++sequence_;
     }
 
     void StatementDone(Assembler& a) override {
@@ -211,13 +215,23 @@ public:
         if (!fs_.found.empty()) s.include = fs_.found;
         // A line that produced nothing (a blank line, a comment) has nothing to show.
         if (s.byteCount == 0 && !s.valueForm && !s.hasLabel && s.cycles == 0 && s.include.empty() && !s.expansion) return;
+        if (a.Pass == 0) pass1Uses_.push_back({sequence_, referencesAtStart_, out_.references.size()});
         out_.statements.push_back(std::move(s));
     }
 
     void Defined(Assembler& a, const SymbolRecord& r) override {
         if (a.Pass != 0) return;
-        std::vector<Site>& sites = definitions_[std::string(r.Name())];
+        Definitions& defined = definitions_[std::string(r.Name())];
+        defined.first = std::min(defined.first, sequence_);
+        std::vector<Site>& sites = defined.sites;
         if (a.src.FSP < 0) return;  // the command line or the processor level
+        if (r.kind == Macro && !start_.expansion && start_.entry >= 0) {
+            // Its body has just been read: the reader stands at the endm line.
+            const Position end = Where(a);
+            if (end.entry == start_.entry && macros_.size() < kMaxMacros)
+                macros_.push_back({std::string(r.Name()), start_.file, start_.line, end.line, start_.data});
+        }
+        if (start_.expansion && r.kind != Macro && MadeByExpansion(a, r.Name())) generated_.insert(std::string(r.Name()));
         // A macro is defined once its body is read; a structure member on
         // the line being parsed (which may be the next one); everything else
         // on the line that began the statement.
@@ -274,7 +288,39 @@ public:
             out_.references.erase(out_.references.begin() + static_cast<std::ptrdiff_t>(count), out_.references.end());
     }
 
-    std::unordered_map<std::string, std::vector<Site>> definitions_;
+    struct MacroSite {
+        std::string name;
+        std::string file;
+        int line = 0;
+        int endLine = 0;
+        std::shared_ptr<const SourceText> data;
+    };
+    std::vector<MacroSite> macros_;
+    static constexpr size_t kMaxMacros = 100000;
+    std::unordered_set<std::string> generated_;  // names made by expansions
+    // Each name's sites, and the statement (by its number in the pass) that
+    // first gave it a value.
+    struct Definitions {
+        std::vector<Site> sites;
+        uint64_t first = UINT64_MAX;
+    };
+    std::unordered_map<std::string, Definitions> definitions_;
+
+    // When pass 1 ended the run, its statements stand: those that read a
+    // name no statement before them had given a value hold placeholders.
+    void MarkUnresolved() {
+        if (pass_ != 0 || pass1Uses_.size() != out_.statements.size()) return;
+        for (size_t i = 0; i < pass1Uses_.size(); ++i) {
+            const Uses& u = pass1Uses_[i];
+            for (size_t k = u.from; k < u.to && k < out_.references.size(); ++k) {
+                auto it = definitions_.find(out_.references[k].first);
+                if (it == definitions_.end() || it->second.first >= u.statement) {
+                    out_.statements[i].unresolved = true;
+                    break;
+                }
+            }
+        }
+    }
     std::unordered_set<std::string> members_;  // structure members (a label member has flags 0x40 too)
     // Name, file, line, column and length of the sites of names with many.
     std::unordered_set<std::string> siteKeys_;
@@ -284,7 +330,37 @@ public:
                std::to_string(s.length);
     }
 
+    const LineIndex& Index(const std::shared_ptr<const SourceText>& data) {
+        auto it = indexes_.find(data.get());
+        if (it == indexes_.end()) {
+            held_.push_back(data);
+            it = indexes_.emplace(data.get(), std::make_unique<LineIndex>(std::string_view(data->data(), data->size())))
+                     .first;
+        }
+        return *it->second;
+    }
+
 private:
+    // A local name of the macro being expanded: the body holds its text
+    // followed by the mark for the expansion's number, and the defined name
+    // is that text followed by at least four digits.
+    static bool MadeByExpansion(Assembler& a, std::string_view name) {
+        const SourceStack& s = a.src;
+        if (s.FSP < 0 || !s.FileStack[s.FSP].IsMacro()) return false;
+        size_t digits = 0;
+        while (digits < name.size() && name[name.size() - 1 - digits] >= '0' && name[name.size() - 1 - digits] <= '9')
+            ++digits;
+        if (digits < 4 || digits == name.size()) return false;
+        const SymbolRecord* macro = a.sym.Find(s.FileStack[s.FSP].name);
+        if (macro == nullptr || macro->kind != Macro) return false;
+        auto body = a.sym.macroBodies.find(macro);
+        if (body == a.sym.macroBodies.end()) return false;
+        const std::string mark = std::string(name.substr(0, name.size() - digits)) + "\\?";
+        for (size_t at = body->second.find(mark); at != std::string::npos; at = body->second.find(mark, at + 1))
+            if (at == 0 || !IsNameChar(body->second[at - 1])) return true;
+        return false;
+    }
+
     // Every line of an expansion is shown at the line that invoked it. Of a
     // long expansion the first lines are kept: a runaway one would otherwise
     // hold a record for every line it expanded (a million of them in a
@@ -303,20 +379,18 @@ private:
         return false;
     }
 
-    const LineIndex& Index(const std::shared_ptr<const SourceText>& data) {
-        auto it = indexes_.find(data.get());
-        if (it == indexes_.end()) {
-            held_.push_back(data);
-            it = indexes_.emplace(data.get(), std::make_unique<LineIndex>(std::string_view(data->data(), data->size())))
-                     .first;
-        }
-        return *it->second;
-    }
-
     Analysis& out_;
     AnalysisFileSystem& fs_;
     int pass_ = 0;
     Position start_;
+    size_t referencesAtStart_ = 0;
+    uint64_t sequence_ = 0;  // statements started so far
+    // The uses each kept statement of pass 1 read (parallel to the statements).
+    struct Uses {
+        uint64_t statement;
+        size_t from, to;
+    };
+    std::vector<Uses> pass1Uses_;
     // The invoking line whose expansion is under way, and its lines so far.
     int expansionEntry_ = -1;
     int expansionLine_ = 0;
@@ -333,12 +407,103 @@ void CollectNames(Assembler& a, Collector& c, Analysis& out) {
         info.name = std::string(r.Name());
         info.value = r.value;
         auto it = c.definitions_.find(info.name);
-        if (it != c.definitions_.end()) info.definitions = std::move(it->second);
+        if (it != c.definitions_.end()) info.definitions = std::move(it->second.sites);
         info.kind = KindOf(r, !info.definitions.empty(), c.members_.count(info.name) > 0);
+        info.generated = c.generated_.count(info.name) > 0;
         out.names.push_back(std::move(info));
     });
     std::sort(out.names.begin(), out.names.end(),
               [](const NameInfo& x, const NameInfo& y) { return x.name < y.name; });
+}
+
+bool SameWord(std::string_view x, std::string_view y, bool ignoreCase) {
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        char a = x[i], b = y[i];
+        if (ignoreCase) {
+            if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+            if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+        }
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// The names of a line as the scanner would read them, with their columns:
+// nothing in a comment or between quotes, no digits of a number, no hex
+// digits after '$'.
+template <typename Visit>
+void ForEachWord(std::string_view line, Visit visit) {
+    if (!line.empty() && line[0] == '*') return;
+    for (size_t i = 0; i < line.size();) {
+        const char c = line[i];
+        if (c == ';') return;
+        if (c == '"' || (c == '\'' && !(i >= 2 && (line[i - 1] == 'f' || line[i - 1] == 'F') &&
+                                          (line[i - 2] == 'a' || line[i - 2] == 'A')))) {
+            const size_t close = line.find(c, i + 1);
+            if (close == std::string_view::npos) return;
+            i = close + 1;
+            continue;
+        }
+        if (!IsNameChar(c)) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && IsNameChar(line[end])) ++end;
+        const bool number = c >= '0' && c <= '9';
+        if (!number && !(i > 0 && (line[i - 1] == '$' || line[i - 1] == '#'))) visit(line.substr(i, end - i), i);
+        i = end;
+    }
+}
+
+// The parameters of a macro header ("name macro a,b"): the names after the
+// keyword.
+std::vector<std::string> HeaderParameters(std::string_view header) {
+    std::vector<std::string> out;
+    bool afterKeyword = false;
+    ForEachWord(header, [&](std::string_view word, size_t) {
+        if (afterKeyword) out.emplace_back(word);
+        else if (SameWord(word, "macro", true)) afterKeyword = true;
+    });
+    return out;
+}
+
+// The macros' names, parameters and local names, and the uses of other
+// names written in their bodies (which the run reads only as expanded text).
+void CollectMacros(Collector& c, Analysis& out) {
+    for (const Collector::MacroSite& m : c.macros_) {
+        if (!m.data) continue;
+        const LineIndex& index = c.Index(m.data);
+        MacroInfo info{m.name, m.file, m.line, m.endLine, HeaderParameters(index.Line(m.line)), {}};
+        for (int line = m.line + 1; line < m.endLine; ++line) {
+            bool first = true;
+            bool localLine = false;
+            ForEachWord(index.Line(line), [&](std::string_view word, size_t) {
+                if (first && SameWord(word, "local", true)) localLine = true;
+                else if (localLine) info.locals.emplace_back(word);
+                first = false;
+            });
+        }
+        auto own = [&](std::string_view word) {
+            for (const std::string& p : info.parameters)
+                if (SameWord(p, word, out.ignoreCase)) return true;
+            for (const std::string& l : info.locals)
+                if (SameWord(l, word, out.ignoreCase)) return true;
+            return false;
+        };
+        for (int line = m.line + 1; line < m.endLine && out.references.size() < kMaxReferences; ++line) {
+            bool first = true;
+            ForEachWord(index.Line(line), [&](std::string_view word, size_t column) {
+                const bool localLine = first && SameWord(word, "local", true);
+                first = false;
+                if (localLine || own(word) || out.Find(word) == nullptr) return;
+                out.references.push_back(
+                    {std::string(word), Site{m.file, line, static_cast<int>(column), static_cast<int>(word.size())}});
+            });
+        }
+        out.macros.push_back(std::move(info));
+    }
 }
 
 }  // namespace
@@ -409,6 +574,12 @@ std::vector<Site> Analysis::References(std::string_view name) const {
     return sites;
 }
 
+const MacroInfo* Analysis::MacroAt(const std::string& file, int line) const {
+    for (const MacroInfo& m : macros)
+        if (m.file == file && line >= m.line && line <= m.endLine) return &m;
+    return nullptr;
+}
+
 std::optional<std::string> Analysis::NameAt(const std::string& file, int line, int column) const {
     auto covers = [&](const Site& s) {
         return s.file == file && s.line == line && column >= s.column && column <= s.column + s.length;
@@ -435,7 +606,10 @@ Analysis Analyse(const std::vector<std::string>& arguments, const std::string& m
     try {
         out.exitCode = run(*a, std::span<const char* const>(args.data(), args.size()));
         out.diagnostics = std::move(a->diag.records);
+        out.ignoreCase = a->opt.ignoreCase;
+        collector.MarkUnresolved();
         CollectNames(*a, collector, out);
+        CollectMacros(collector, out);
         for (const auto& [name, data] : a->src.contents) out.files.push_back(name);
     } catch (const std::exception&) {
         // Memory ran out while the analysis was collected: what is there stays.

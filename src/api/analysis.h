@@ -46,6 +46,9 @@ struct StatementInfo {
     bool hasLabel = false;
     std::string include;  // an include statement: the file it found
     bool more = false;    // the expansion goes on past this line, which is the last one kept
+    // Pass 1 read a name not yet defined here: unless pass 2 ran, the bytes
+    // hold placeholders where the name's value belongs.
+    bool unresolved = false;
     static constexpr int kMaxBytes = 32;
     // The lines kept of one expansion of a macro invocation.
     static constexpr int kMaxExpansionLines = 100;
@@ -56,6 +59,20 @@ struct NameInfo {
     int32_t value = 0;
     NameKind kind = NameKind::Label;
     std::vector<Site> definitions;  // in the order the run met them
+    // Made by an expansion: a macro's local name with the expansion's
+    // number ("wait0001"); no source line writes it.
+    bool generated = false;
+};
+
+// A macro definition read from a source file: its header line, its endm
+// line, and the names its header and local lines give.
+struct MacroInfo {
+    std::string name;
+    std::string file;
+    int line = 0;
+    int endLine = 0;
+    std::vector<std::string> parameters;
+    std::vector<std::string> locals;
 };
 
 struct Analysis {
@@ -64,7 +81,10 @@ struct Analysis {
     std::vector<DiagnosticRecord> diagnostics;
     std::vector<StatementInfo> statements;  // of the last pass that ran
     std::vector<NameInfo> names;            // sorted by name
+    // Uses of names: in operands as the run read them, and in the bodies of
+    // macro definitions as written (parameters and local names left out).
     std::vector<std::pair<std::string, Site>> references;
+    std::vector<MacroInfo> macros;  // in the order defined
     std::vector<std::string> files;  // the source files the run read, main file first
     std::vector<std::string> missing;  // absolute paths it looked for and did not find, sorted
     int level = 0;                   // the processor level (0 8080 ... 5 Z280)
@@ -77,6 +97,8 @@ struct Analysis {
     std::vector<Site> References(std::string_view name) const;
     // The name defined or used at the place, when the run saw one there.
     std::optional<std::string> NameAt(const std::string& file, int line, int column) const;
+    // The macro whose definition holds the line, if any.
+    const MacroInfo* MacroAt(const std::string& file, int line) const;
 };
 
 // The files a run reads: documents held in memory (by absolute path) first,
@@ -109,6 +131,10 @@ struct Vocabulary {
     std::vector<std::string> conditions;
 };
 Vocabulary VocabularyFor(int level);
+// Whether the assembler reads `word` as a keyword at some level and in some
+// case: a mnemonic or directive, a register, a condition or another word
+// of its operands ("hi", "label", ...). Such a word is never a name.
+bool IsKeyword(std::string_view word);
 
 // Normalises "a/./b/../c" to "a/c" and joins a relative name to a base.
 std::string NormalisePath(const std::string& path);

@@ -78,7 +78,31 @@ constexpr LevelWord kRegisters[] = {
 
 constexpr const char* kConditions[] = {"nz", "z", "nc", "c", "po", "pe", "p", "m", "nv", "v", "ns", "s"};
 
+// The scanner's own words: registers, conditions and the words of operands.
+constexpr const char* kScannerWords[] = {
+    "a",  "af",  "align", "b",  "bc", "c",  "d",   "db",  "dd", "de", "ds",     "dw", "e",  "end", "h",
+    "hi", "hl",  "i",     "ix", "ixh", "ixl", "iy", "iyh", "iyl", "l", "label", "lo", "m",  "nc",  "ns",
+    "nv", "nz",  "p",     "pe", "po", "r",  "s",   "sp",  "struct", "v", "xh", "xl", "yh", "yl", "z"};
+
+bool SameIgnoringCase(std::string_view x, const char* y) {
+    size_t i = 0;
+    for (; i < x.size() && y[i]; ++i) {
+        char c = x[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != y[i]) return false;
+    }
+    return i == x.size() && y[i] == 0;
+}
+
 }  // namespace
+
+bool IsKeyword(std::string_view word) {
+    for (const char* w : kScannerWords)
+        if (SameIgnoringCase(word, w)) return true;
+    for (int i = 0; i < i80::kNamedRows; ++i)
+        if (SameIgnoringCase(word, i80::LookupTable[i].name)) return true;
+    return false;
+}
 
 Vocabulary VocabularyFor(int level) {
     Vocabulary v;

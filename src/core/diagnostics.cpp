@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/assembler.h"
+#include "core/symbols.h"
 #include "i80/target.h"
 
 namespace velk {
@@ -59,13 +60,20 @@ int InnermostFile(const SourceStack& s) {
 
 }  // namespace
 
-void Record(Assembler& a, std::string file, int line, std::string macro, const char* text) {
+DiagnosticRecord* Record(Assembler& a, std::string file, int line, std::string macro, const char* text) {
     Diagnostics& d = a.diag;
     const int number = d.reporting;
     d.reporting = 0;
-    if (!d.keepRecords || d.records.size() >= Diagnostics::kMaxRecords) return;
-    d.records.push_back({std::move(file), line, std::move(macro), number > 0 ? number : 0, text, a.Pass + 1,
-                         number == 0});
+    if (!d.keepRecords || d.records.size() >= Diagnostics::kMaxRecords) return nullptr;
+    DiagnosticRecord& r = d.records.emplace_back();
+    r.file = std::move(file);
+    r.line = line;
+    r.macro = std::move(macro);
+    r.number = number > 0 ? number : 0;
+    r.text = text;
+    r.pass = a.Pass + 1;
+    r.warning = number == 0;
+    return &r;
 }
 
 bool ErrorLimitReached(const Assembler& a) { return a.diag.NumErrors >= a.opt.errorLimit; }
@@ -130,13 +138,32 @@ void Warning(Assembler& a, const char* text) {
     Record(a, file.name, line, macro, text);
 }
 
-void ReportUndefinedLabel(Assembler& a, const std::string& file, int line, const char* name) {
+void NoteFirstUse(Assembler& a, const SymbolRecord& record) {
+    const SourceStack& s = a.src;
+    if (s.FSP < 0) return;
+    const SourceEntry& e = s.FileStack[InnermostFile(s)];
+    if (e.IsMacro()) return;
+    a.diag.firstUses.push_back({&record, FirstUse{e.name, static_cast<int>(e.line)}});
+}
+
+void ReportUndefinedLabel(Assembler& a, const std::string& file, int line, const SymbolRecord& record) {
     if (!CountError(a)) return;
     a.diag.reporting = 15;
-    const std::string text = Format("Undefined label %s", name);
+    const std::string text = Format("Undefined label %s", record.name());
     const std::string native = Format("File %s, Line %d : %s\n", file.c_str(), line, text.c_str());
-    Report(a, native, file, line, "", text);
-    Record(a, file, line, "", text.c_str());
+    Diagnostics& d = a.diag;
+    if (d.firstUseIndex.size() != d.firstUses.size()) {
+        d.firstUseIndex.clear();
+        for (size_t i = 0; i < d.firstUses.size(); ++i) d.firstUseIndex.emplace(d.firstUses[i].first, i);
+    }
+    auto use = d.firstUseIndex.find(&record);
+    const FirstUse* first = use != d.firstUseIndex.end() ? &d.firstUses[use->second].second : nullptr;
+    if (first) Report(a, native, first->file, first->line, "", text);
+    else Report(a, native, file, line, "", text);
+    if (DiagnosticRecord* r = Record(a, file, line, "", text.c_str()); r && first) {
+        r->useFile = first->file;
+        r->useLine = first->line;
+    }
     NoteErrorLimit(a);
 }
 

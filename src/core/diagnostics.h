@@ -3,11 +3,14 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velk {
 
 class Assembler;
+struct SymbolRecord;
 
 // One report, as a caller of the library receives it.
 struct DiagnosticRecord {
@@ -18,6 +21,18 @@ struct DiagnosticRecord {
     std::string text;   // without the final "."
     int pass = 1;       // 1 or 2
     bool warning = false;
+    // An undefined label: the source file and line where the name was first
+    // used (below any macro expansion), while `file` and `line` name the
+    // main file's line as the native report does; "" and 0 otherwise.
+    std::string useFile;
+    int useLine = 0;
+};
+
+// Where a name not yet defined was first used, noted only when a report
+// or an observer can show it.
+struct FirstUse {
+    std::string file;
+    int line = 0;
 };
 
 struct Diagnostics {
@@ -30,10 +45,16 @@ struct Diagnostics {
     // The report under way: the error number, -1 for an error without a
     // number, 0 for a warning.
     int reporting = 0;
+    // The first use of each name entered undefined (see NoteFirstUse), in
+    // the order entered (each record once); looked up by record once the
+    // undefined labels are reported.
+    std::vector<std::pair<const SymbolRecord*, FirstUse>> firstUses;
+    std::unordered_map<const SymbolRecord*, size_t> firstUseIndex;
 };
 
-// Keeps a report as a record when records are asked for.
-void Record(Assembler& a, std::string file, int line, std::string macro, const char* text);
+// Keeps a report as a record when records are asked for; returns it, or
+// null when none is kept.
+DiagnosticRecord* Record(Assembler& a, std::string file, int line, std::string macro, const char* text);
 
 // Counts error `number` (1..28), abandons the rest of the line and reports
 // it. Error 10 ends the run with exit code 4.
@@ -49,9 +70,14 @@ bool CountError(Assembler& a);
 void NoteErrorLimit(Assembler& a);
 // Reports `text` without counting it.
 void Warning(Assembler& a, const char* text);
-// Counts and reports a label used but never defined (the line of its first
-// use in the main file).
-void ReportUndefinedLabel(Assembler& a, const std::string& file, int line, const char* name);
+// Notes where `record`, just entered undefined, is being used: the
+// innermost source file's name and line. Called only when the one-line
+// report form or an observer wants it, so that a plain run pays nothing.
+[[gnu::cold, gnu::noinline]] void NoteFirstUse(Assembler& a, const SymbolRecord& record);
+// Counts and reports a label used but never defined: the native report
+// names the main file's line of its first use; the one-line forms name the
+// file and line where the name itself was first used, when known.
+void ReportUndefinedLabel(Assembler& a, const std::string& file, int line, const SymbolRecord& record);
 
 // Ends the run at once with an exit code (caught by the run).
 struct RunExit {

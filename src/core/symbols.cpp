@@ -91,7 +91,7 @@ void WriteDebugSymbol(OutStream& f, SymbolRecord& r) {
 }
 
 void ReportUndefined(Assembler& a, const SymbolRecord& r) {
-    ReportUndefinedLabel(a, a.opt.mainFileName, static_cast<int>(r.value), r.name());
+    ReportUndefinedLabel(a, a.opt.mainFileName, static_cast<int>(r.value), r);
     NewLine(a);
 }
 
@@ -234,7 +234,9 @@ int GetIdentifier(Assembler& a, std::string_view name, uint32_t hash, int32_t& v
 SymbolRecord* IdentifierRecord(Assembler& a, std::string_view name, uint32_t hash) {
     if (SymbolRecord* r = a.sym.Find(name, hash)) return r;
     if (a.sym.specialIfMode) return nullptr;
-    return &Enter(a.sym, name, hash, CurrentLine(a), Undefined, 0);
+    SymbolRecord& r = Enter(a.sym, name, hash, CurrentLine(a), Undefined, 0);
+    if (a.opt.errorFormat != ErrorFormat::Velk || a.observer) [[unlikely]] NoteFirstUse(a, r);
+    return &r;
 }
 
 void CheckLabels(Assembler& a) {

@@ -1,6 +1,8 @@
 // Completion: where a mnemonic stands, the mnemonics of the configured level,
 // the directives and the macros; where operands stand, the level's registers
-// and conditions and the names the latest assembly defined.
+// and conditions and the names the latest assembly defined (not those made
+// by expansions). Nothing in the label column, a comment or a string (an
+// include's file name among them).
 #include <set>
 
 #include "lsp/features.h"
@@ -45,8 +47,10 @@ private:
     Json::Array items_;
 };
 
+// Whether the end of `prefix` lies between quotes: a ';' put there would
+// not start a comment (the prefix has none of its own).
 bool InsideString(std::string_view prefix) {
-    return CommentStart(std::string(prefix) + ";") < prefix.size();
+    return CommentStart(std::string(prefix) + ";") != prefix.size();
 }
 
 int NameItemKind(api::NameKind kind) {
@@ -70,8 +74,8 @@ Json Completion(Workspace& w, const std::string& path, int line, int character) 
     while (wordStart > 0 && IsNameCharacter(before[wordStart - 1])) --wordStart;
     Items items(before.substr(wordStart));
     const StatementParts parts = SplitStatement(before);
-    // A name in the first column is a label being written.
-    if (wordStart == 0 && !before.empty()) return items.Done(false);
+    // The first column holds a label being written: no mnemonic goes there.
+    if (wordStart == 0) return items.Done(false);
     const int level = view.analysis ? view.analysis->level : 0;
     const api::Vocabulary& words = w.VocabularyFor(level);
     bool incomplete = false;
@@ -88,7 +92,7 @@ Json Completion(Workspace& w, const std::string& path, int line, int character) 
     for (const std::string& c : words.conditions) items.Add(c, kEnumMember, "condition");
     if (view.analysis) {
         for (const api::NameInfo& n : view.analysis->names) {
-            if (n.kind == api::NameKind::Macro) continue;
+            if (n.kind == api::NameKind::Macro || n.generated) continue;
             if (names == kMaxNames) {
                 incomplete = true;
                 break;

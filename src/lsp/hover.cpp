@@ -36,8 +36,15 @@ std::string StatementLine(const api::StatementInfo& s) {
     } else if (s.byteCount > 0 || s.hasLabel) {
         line += Hex("%04x", static_cast<uint32_t>(s.address) & 0xFFFF);
         line += s.segment == 2 ? " =" : " :";
-        for (uint8_t b : s.bytes) line += Hex(" %02x", b);
-        if (s.byteCount > static_cast<int>(s.bytes.size())) line += " ... (" + std::to_string(s.byteCount) + " bytes)";
+        if (s.unresolved && s.byteCount > 0) {
+            // Pass 1 stopped at an error: the bytes hold placeholders for
+            // names it had no value for.
+            line += " (" + std::to_string(s.byteCount) + (s.byteCount == 1 ? " byte" : " bytes") +
+                    ", not known until pass 2)";
+        } else {
+            for (uint8_t b : s.bytes) line += Hex(" %02x", b);
+            if (s.byteCount > static_cast<int>(s.bytes.size())) line += " ... (" + std::to_string(s.byteCount) + " bytes)";
+        }
     } else if (s.cycles == 0 && !s.expansion) {
         return "";
     }

@@ -353,6 +353,7 @@ void Json::DumpTo(std::string& out) const {
     case Type::Bool: out += bool_ ? "true" : "false"; return;
     case Type::Number: AppendNumber(out, number_); return;
     case Type::String: AppendJsonString(out, string_); return;
+    case Type::Raw: out += string_; return;
     case Type::Array:
         out += '[';
         for (size_t i = 0; i < array_.size(); ++i) {
@@ -387,6 +388,7 @@ bool Json::operator==(const Json& o) const {
     case Type::Bool: return bool_ == o.bool_;
     case Type::Number: return number_ == o.number_;
     case Type::String: return string_ == o.string_;
+    case Type::Raw: return string_ == o.string_;
     case Type::Array: return array_ == o.array_;
     case Type::Object: return object_ == o.object_;
     }

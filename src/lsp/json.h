@@ -14,7 +14,10 @@ namespace velk::lsp {
 
 class Json {
 public:
-    enum class Type { Null, Bool, Number, String, Array, Object };
+    // Raw: text written out as it is, made only by the server from values
+    // it has already written as JSON (a long list of numbers built without
+    // a value for each).
+    enum class Type { Null, Bool, Number, String, Array, Object, Raw };
     using Array = std::vector<Json>;
     using Object = std::vector<std::pair<std::string, Json>>;
 
@@ -33,6 +36,12 @@ public:
 
     static Json MakeObject() { return Json(Object{}); }
     static Json MakeArray() { return Json(Array{}); }
+    static Json MakeRaw(std::string json) {
+        Json j;
+        j.type_ = Type::Raw;
+        j.string_ = std::move(json);
+        return j;
+    }
 
     Type type() const { return type_; }
     bool IsNull() const { return type_ == Type::Null; }

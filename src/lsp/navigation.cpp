@@ -3,6 +3,7 @@
 #include <map>
 
 #include "lsp/features.h"
+#include "lsp/locations.h"
 #include "lsp/source_words.h"
 #include "lsp/text_position.h"
 #include "lsp/uri.h"
@@ -10,42 +11,6 @@
 namespace velk::lsp {
 
 namespace {
-
-// Turns sites (byte columns of named files) into LSP locations, reading
-// each file's text once.
-class Locations {
-public:
-    Locations(Workspace& w, const api::Sources& sources) : w_(w), sources_(sources) {}
-
-    Json Range(const std::string& path, int line, int column, int length) {
-        const std::string_view text = Line(path, line - 1);
-        auto at = [&](size_t bytes) {
-            return Json::MakeObject().Set("line", std::max(line - 1, 0)).Set("character", Utf16Length(text, bytes));
-        };
-        const size_t from = static_cast<size_t>(std::max(column, 0));
-        const size_t to = length > 0 ? from + static_cast<size_t>(length) : text.size();
-        return Json::MakeObject().Set("start", at(length > 0 ? from : 0)).Set("end", at(to));
-    }
-    Json Location(const api::Site& site) {
-        const std::string path = sources_.PathOf(site.file);
-        return Json::MakeObject().Set("uri", UriFromPath(path)).Set("range", Range(path, site.line, site.column, site.length));
-    }
-
-private:
-    std::string_view Line(const std::string& path, int line) {
-        auto it = tables_.find(path);
-        if (it == tables_.end()) {
-            texts_[path] = w_.TextOf(path);
-            it = tables_.emplace(path, LineTable(texts_[path])).first;
-        }
-        return it->second.Line(line);
-    }
-
-    Workspace& w_;
-    const api::Sources& sources_;
-    std::map<std::string, std::string> texts_;
-    std::map<std::string, LineTable> tables_;
-};
 
 struct Target {
     Workspace::View view;
@@ -109,8 +74,7 @@ Json DocumentSymbols(Workspace& w, const std::string& path) {
     const Workspace::View view = w.ViewOf(path);
     if (view.analysis == nullptr) return Json::MakeArray();
     Locations locations(w, *view.sources);
-    // LSP symbol kinds: 12 function (a label), 6 method (a macro), 23
-    // struct, 8 field (its members, under the structure before them).
+    // Members stand under the structure before them.
     Json::Array outline;
     std::optional<size_t> structure;  // in the outline
     int structureLine = 0;
@@ -120,7 +84,7 @@ Json DocumentSymbols(Workspace& w, const std::string& path) {
     };
     std::vector<Entry> entries;
     for (const api::NameInfo& n : view.analysis->names) {
-        if (n.kind == api::NameKind::Equate || n.kind == api::NameKind::Variable || n.kind == api::NameKind::Predefined) continue;
+        if (n.kind == api::NameKind::Predefined || n.generated) continue;
         for (const api::Site& site : n.definitions)
             if (site.file == view.name) entries.push_back({&n, &site});
     }
@@ -138,7 +102,7 @@ Json DocumentSymbols(Workspace& w, const std::string& path) {
     };
     for (const Entry& e : entries) {
         const api::NameKind kind = e.name->kind;
-        const int lspKind = kind == api::NameKind::Macro ? 6 : kind == api::NameKind::Structure ? 23 : kind == api::NameKind::Member ? 8 : 12;
+        const int lspKind = SymbolKindOf(kind);
         const std::string file = view.sources->PathOf(e.site->file);
         Json symbol = Json::MakeObject()
                           .Set("name", e.name->name)

@@ -58,6 +58,25 @@ std::optional<std::vector<std::string>> StringList(const Json* list) {
 
 bool ValidId(const Json& id) { return id.IsString() || id.IsNumber() || id.IsNull(); }
 
+Json SemanticTokensOptions() {
+    Json::Array types;
+    for (const std::string& t : SemanticTokenTypes()) types.push_back(Json(t));
+    Json legend = Json::MakeObject()
+                      .Set("tokenTypes", Json(std::move(types)))
+                      .Set("tokenModifiers", Json(Json::Array{Json("readonly"), Json("declaration"), Json("defaultLibrary")}));
+    return Json::MakeObject().Set("legend", std::move(legend)).Set("full", true).Set("range", false);
+}
+
+// A refused request: the client shows the message.
+constexpr int kRequestFailed = -32803;
+
+std::optional<int> LineOf(const Json* position) {
+    if (position == nullptr) return std::nullopt;
+    std::optional<int> line = position->GetInt("line");
+    if (!line || *line < 0) return std::nullopt;
+    return line;
+}
+
 }  // namespace
 
 Json ErrorResponse(const Json& id, int code, const std::string& message) {
@@ -110,8 +129,16 @@ Json Server::Initialize(const Json& params) {
             root = PathFromUri(*uri).value_or("");
     }
     std::optional<std::vector<std::string>> arguments;
-    if (const Json* options = params.Get("initializationOptions")) arguments = StringList(options->Get("arguments"));
+    const Json* options = params.Get("initializationOptions");
+    if (options) arguments = StringList(options->Get("arguments"));
     workspace_.Configure(root, arguments);
+    if (options)
+        if (std::optional<std::string> hints = options->GetString("inlayHints")) inlayHints_ = ParseInlayHints(*hints);
+    if (const Json* client = params.Get("capabilities"))
+        if (const Json* ws = client->Get("workspace"))
+            if (const Json* watched = ws->Get("didChangeWatchedFiles"))
+                if (const Json* dynamic = watched->Get("dynamicRegistration"); dynamic && dynamic->IsBool())
+                    watchFiles_ = dynamic->AsBool();
     initialized_ = true;
     Json sync = Json::MakeObject()
                     .Set("openClose", true)
@@ -123,7 +150,15 @@ Json Server::Initialize(const Json& params) {
                             .Set("definitionProvider", true)
                             .Set("referencesProvider", true)
                             .Set("documentSymbolProvider", true)
-                            .Set("completionProvider", Json::MakeObject().Set("resolveProvider", false));
+                            .Set("completionProvider", Json::MakeObject().Set("resolveProvider", false))
+                            .Set("renameProvider", Json::MakeObject().Set("prepareProvider", true))
+                            .Set("documentHighlightProvider", true)
+                            .Set("workspaceSymbolProvider", true)
+                            .Set("foldingRangeProvider", true)
+                            .Set("signatureHelpProvider", Json::MakeObject().Set("triggerCharacters", Json(Json::Array{Json(" "), Json(",")})))
+                            .Set("codeActionProvider", Json::MakeObject().Set("codeActionKinds", Json(Json::Array{Json("quickfix")})))
+                            .Set("inlayHintProvider", true)
+                            .Set("semanticTokensProvider", SemanticTokensOptions());
     return Json::MakeObject()
         .Set("capabilities", std::move(capabilities))
         .Set("serverInfo", Json::MakeObject().Set("name", "velk-lsp").Set("version", VELK_VERSION));
@@ -140,20 +175,50 @@ std::vector<Json> Server::Request(const std::string& method, const Json& id, con
         shutdown_ = true;
         return {Response(id, Json())};
     }
-    if (method == "textDocument/documentSymbol") {
+    if (method == "workspace/symbol") return {Response(id, WorkspaceSymbols(workspace_, params.GetString("query").value_or("")))};
+    if (method == "textDocument/documentSymbol" || method == "textDocument/foldingRange" ||
+        method == "textDocument/semanticTokens/full" || method == "textDocument/inlayHint" ||
+        method == "textDocument/codeAction") {
         const std::string path = DocumentPath(params);
         if (path.empty()) return {ErrorResponse(id, kInvalidParams, "textDocument expected")};
-        return {Response(id, DocumentSymbols(workspace_, path))};
+        if (method == "textDocument/documentSymbol") return {Response(id, DocumentSymbols(workspace_, path))};
+        if (method == "textDocument/foldingRange") return {Response(id, FoldingRanges(workspace_, path))};
+        if (method == "textDocument/semanticTokens/full") return {Response(id, SemanticTokens(workspace_, path))};
+        if (method == "textDocument/codeAction") {
+            const Json* context = params.Get("context");
+            const Json* diagnostics = context ? context->Get("diagnostics") : nullptr;
+            return {Response(id, CodeActions(workspace_, path, diagnostics ? *diagnostics : Json::MakeArray()))};
+        }
+        const Json* range = params.Get("range");
+        const std::optional<int> first = LineOf(range ? range->Get("start") : nullptr);
+        const std::optional<int> last = LineOf(range ? range->Get("end") : nullptr);
+        if (!first || !last) return {ErrorResponse(id, kInvalidParams, "range expected")};
+        return {Response(id, InlayHints(workspace_, path, *first, *last, inlayHints_))};
     }
     using Feature = Json (*)(Workspace&, const std::string&, int, int);
     Feature feature = nullptr;
     if (method == "textDocument/hover") feature = Hover;
     else if (method == "textDocument/definition") feature = Definition;
     else if (method == "textDocument/completion") feature = Completion;
-    else if (method != "textDocument/references") return {ErrorResponse(id, kMethodNotFound, "Method not found: " + method)};
+    else if (method == "textDocument/documentHighlight") feature = DocumentHighlight;
+    else if (method == "textDocument/signatureHelp") feature = SignatureHelp;
+    else if (method != "textDocument/references" && method != "textDocument/prepareRename" && method != "textDocument/rename")
+        return {ErrorResponse(id, kMethodNotFound, "Method not found: " + method)};
     const std::optional<Place> p = PositionParams(params);
     if (!p) return {ErrorResponse(id, kInvalidParams, "textDocument and position expected")};
     if (feature) return {Response(id, feature(workspace_, p->path, p->line, p->character))};
+    if (method == "textDocument/prepareRename" || method == "textDocument/rename") {
+        Answer answer;
+        if (method == "textDocument/prepareRename") {
+            answer = PrepareRename(workspace_, p->path, p->line, p->character);
+        } else {
+            const std::optional<std::string> newName = params.GetString("newName");
+            if (!newName) return {ErrorResponse(id, kInvalidParams, "newName expected")};
+            answer = Rename(workspace_, p->path, p->line, p->character, *newName);
+        }
+        if (!answer.refusal.empty()) return {ErrorResponse(id, kRequestFailed, answer.refusal)};
+        return {Response(id, std::move(answer.result))};
+    }
     bool declarations = false;
     if (const Json* context = params.Get("context"))
         if (const Json* include = context->Get("includeDeclaration"); include && include->IsBool())
@@ -172,7 +237,9 @@ std::vector<Json> Server::Notification(const std::string& method, const Json& pa
     if (method == "textDocument/didClose") return DidClose(params);
     if (method == "textDocument/didSave") return DidSave(params);
     if (method == "workspace/didChangeConfiguration") return DidChangeConfiguration(params);
-    return {};  // initialized, $/ notifications and the rest need nothing
+    if (method == "workspace/didChangeWatchedFiles") return DidChangeWatchedFiles(params);
+    if (method == "initialized") return Initialized();
+    return {};  // $/ notifications and the rest need nothing
 }
 
 std::vector<Json> Server::DidOpen(const Json& params) {
@@ -220,12 +287,45 @@ std::vector<Json> Server::DidClose(const Json& params) {
 std::vector<Json> Server::DidSave(const Json& params) {
     const std::string path = DocumentPath(params);
     if (path.empty()) return {};
-    return workspace_.Update(path);
+    return workspace_.FilesChanged({path});
+}
+
+std::vector<Json> Server::Initialized() {
+    if (!watchFiles_) return {};
+    // Source files and velk.args changed outside the editor (a saved
+    // include that is not open, a checkout) assemble their runs again.
+    Json watchers = Json::MakeArray();
+    watchers.Push(Json::MakeObject().Set("globPattern", "**/*.{asm,a80,z80,s,inc,mac,lib,i80,src,ASM,A80,Z80,S,INC,MAC,LIB}"));
+    watchers.Push(Json::MakeObject().Set("globPattern", "**/velk.args"));
+    Json registration = Json::MakeObject()
+                            .Set("id", "velk-watched-files")
+                            .Set("method", "workspace/didChangeWatchedFiles")
+                            .Set("registerOptions", Json::MakeObject().Set("watchers", std::move(watchers)));
+    return {Json::MakeObject()
+                .Set("jsonrpc", "2.0")
+                .Set("id", "velk-register-1")
+                .Set("method", "client/registerCapability")
+                .Set("params", Json::MakeObject().Set("registrations", Json(Json::Array{std::move(registration)})))};
+}
+
+std::vector<Json> Server::DidChangeWatchedFiles(const Json& params) {
+    const Json* changes = params.Get("changes");
+    if (changes == nullptr || !changes->IsArray()) return {};
+    std::vector<std::string> paths;
+    for (const Json& change : changes->AsArray()) {
+        std::optional<std::string> uri = change.GetString("uri");
+        std::optional<std::string> path = uri ? PathFromUri(*uri) : std::nullopt;
+        if (path) paths.push_back(api::NormalisePath(*path));
+    }
+    if (paths.empty()) return {};
+    return workspace_.FilesChanged(paths);
 }
 
 std::vector<Json> Server::DidChangeConfiguration(const Json& params) {
     const Json* settings = params.Get("settings");
     const Json* velk = settings ? settings->Get("velk") : nullptr;
+    if (velk)
+        if (std::optional<std::string> hints = velk->GetString("inlayHints")) inlayHints_ = ParseInlayHints(*hints);
     std::optional<std::vector<std::string>> arguments = StringList(velk ? velk->Get("arguments") : nullptr);
     if (!arguments) return {};
     workspace_.SetArguments(std::move(*arguments));

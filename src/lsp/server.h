@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lsp/features.h"
 #include "lsp/json.h"
 #include "lsp/workspace.h"
 
@@ -33,11 +34,15 @@ private:
     std::vector<Json> DidClose(const Json& params);
     std::vector<Json> DidSave(const Json& params);
     std::vector<Json> DidChangeConfiguration(const Json& params);
+    std::vector<Json> DidChangeWatchedFiles(const Json& params);
+    std::vector<Json> Initialized();
 
     Workspace workspace_;
     bool initialized_ = false;
     bool shutdown_ = false;
     bool exited_ = false;
+    bool watchFiles_ = false;  // the client registers file watchers when asked
+    InlayHintKind inlayHints_ = InlayHintKind::Off;
 };
 
 Json ErrorResponse(const Json& id, int code, const std::string& message);

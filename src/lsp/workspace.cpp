@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "lsp/diagnostic_ranges.h"
 #include "lsp/text_position.h"
 #include "lsp/uri.h"
 
@@ -27,11 +29,17 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return text;
 }
 
-// velk.args: one option a line; blank lines and lines starting with '#' say nothing.
-std::vector<std::string> ReadArgumentFile(const std::string& path) {
-    std::vector<std::string> args;
-    const std::optional<std::string> text = ReadFile(path);
-    if (!text) return args;
+// velk.args: one option a line; blank lines and lines starting with '#'
+// say nothing; "main=FILE" names a main file (relative to the root).
+struct ArgumentFile {
+    std::vector<std::string> arguments;
+    std::vector<std::string> mainFiles;
+};
+
+ArgumentFile ReadArguments(const std::string& root) {
+    ArgumentFile out;
+    const std::optional<std::string> text = ReadFile(root + "/velk.args");
+    if (!text) return out;
     size_t at = 0;
     while (at < text->size()) {
         size_t end = text->find('\n', at);
@@ -41,9 +49,15 @@ std::vector<std::string> ReadArgumentFile(const std::string& path) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
-        args.push_back(line.substr(first));
+        line = line.substr(first);
+        if (line.compare(0, 5, "main=") == 0) {
+            const std::string name = line.substr(5);
+            if (!name.empty()) out.mainFiles.push_back(api::NormalisePath(name[0] == '/' ? name : root + "/" + name));
+            continue;
+        }
+        out.arguments.push_back(std::move(line));
     }
-    return args;
+    return out;
 }
 
 bool Inside(const std::string& path, const std::string& dir) {
@@ -80,8 +94,21 @@ bool Workspace::Run::Missed(const std::string& path) const {
 
 void Workspace::Configure(const std::string& root, std::optional<std::vector<std::string>> arguments) {
     root_ = root.empty() ? root : api::NormalisePath(root);
-    if (arguments) arguments_ = std::move(*arguments);
-    else if (!root_.empty()) arguments_ = ReadArgumentFile(root_ + "/velk.args");
+    SetArguments(arguments.value_or(std::vector<std::string>{}));
+}
+
+void Workspace::SetArguments(std::vector<std::string> arguments) {
+    // An editor may send an empty list for a setting left empty: velk.args
+    // then says what the command line would.
+    argumentsFromFile_ = arguments.empty();
+    ReadArgumentFile();
+    if (!argumentsFromFile_) arguments_ = std::move(arguments);
+}
+
+void Workspace::ReadArgumentFile() {
+    ArgumentFile file = root_.empty() ? ArgumentFile{} : ReadArguments(root_);
+    mainFiles_ = std::move(file.mainFiles);
+    if (argumentsFromFile_) arguments_ = std::move(file.arguments);
 }
 
 Document* Workspace::Find(const std::string& path) {
@@ -133,6 +160,48 @@ bool Workspace::Covered(const std::string& path, const std::string& except) cons
     return false;
 }
 
+bool Workspace::ReadsOpenDocument(const Run& run) const {
+    for (const std::string& file : run.files)
+        if (documents_.count(file)) return true;
+    return false;
+}
+
+void Workspace::DropIdleRuns() {
+    // A main file that is not open stays assembled while it reads an open
+    // document that no open main file's run reads.
+    auto needed = [&](const Run& run) {
+        for (const std::string& file : run.files) {
+            if (!documents_.count(file)) continue;
+            bool readByOpen = false;
+            for (const auto& [main, other] : runs_)
+                if (&other != &run && documents_.count(main) && other.Reads(file)) readByOpen = true;
+            if (!readByOpen) return true;
+        }
+        return false;
+    };
+    for (auto it = runs_.begin(); it != runs_.end();)
+        it = !documents_.count(it->first) && !needed(it->second) ? runs_.erase(it) : std::next(it);
+}
+
+void Workspace::Place(const std::string& path) {
+    std::vector<std::string> candidates;
+    for (const std::string& main : mainFiles_)
+        if (main != path) candidates.push_back(main);
+    if (candidates.empty() && !root_.empty() && Inside(path, root_) && IncludeIndex::IsSourceName(path)) {
+        if (!index_.Built()) {
+            index_.Build(root_);
+            for (const auto& [file, document] : documents_) index_.Update(file, document.text);
+        }
+        candidates = index_.MainFilesOf(path);
+    }
+    for (const std::string& main : candidates) {
+        if (!runs_.count(main)) Assemble(main);
+        if (runs_.at(main).Reads(path)) return;
+        if (!documents_.count(main) && !ReadsOpenDocument(runs_.at(main))) runs_.erase(main);
+    }
+    Assemble(path);
+}
+
 void Workspace::DropCoveredRuns() {
     for (auto it = runs_.begin(); it != runs_.end();) {
         // A file that another main file reads is assembled as part of that
@@ -150,7 +219,7 @@ void Workspace::DropCoveredRuns() {
 
 void Workspace::StartUncovered() {
     for (const auto& [path, document] : documents_)
-        if (!runs_.count(path) && !Covered(path, "")) Assemble(path);
+        if (!runs_.count(path) && !Covered(path, "")) Place(path);
 }
 
 std::vector<Json> Workspace::Update(const std::string& path) {
@@ -158,11 +227,12 @@ std::vector<Json> Workspace::Update(const std::string& path) {
     for (const auto& [main, run] : runs_)
         if (main == path || run.Reads(path) || run.Missed(path)) affected.push_back(main);
     for (const std::string& main : affected) {
-        if (documents_.count(main)) Assemble(main);
+        if (documents_.count(main) || ReadsOpenDocument(runs_.at(main))) Assemble(main);
         else runs_.erase(main);
     }
-    if (documents_.count(path) && !runs_.count(path) && !Covered(path, "")) Assemble(path);
+    if (documents_.count(path) && !runs_.count(path) && !Covered(path, "")) Place(path);
     DropCoveredRuns();
+    DropIdleRuns();
     StartUncovered();
     return Publish(path);
 }
@@ -171,6 +241,33 @@ std::vector<Json> Workspace::UpdateAll() {
     runs_.clear();
     StartUncovered();
     DropCoveredRuns();
+    DropIdleRuns();
+    return Publish("");
+}
+
+std::vector<Json> Workspace::FilesChanged(const std::vector<std::string>& paths) {
+    bool arguments = false;
+    for (const std::string& path : paths) {
+        if (!root_.empty() && path == root_ + "/velk.args") arguments = true;
+        if (!index_.Built()) continue;
+        auto open = documents_.find(path);
+        index_.Update(path, open != documents_.end() ? open->second.text : ReadFile(path).value_or(""));
+    }
+    if (arguments) {
+        ReadArgumentFile();
+        return UpdateAll();
+    }
+    std::vector<std::string> affected;
+    for (const auto& [main, run] : runs_)
+        for (const std::string& path : paths)
+            if (main == path || run.Reads(path) || run.Missed(path)) {
+                affected.push_back(main);
+                break;
+            }
+    for (const std::string& main : affected) Assemble(main);
+    DropCoveredRuns();
+    DropIdleRuns();
+    StartUncovered();
     return Publish("");
 }
 
@@ -199,36 +296,81 @@ Workspace::View Workspace::ViewOf(const std::string& path) const {
     return view;
 }
 
+std::vector<Workspace::View> Workspace::AllViews() const {
+    std::vector<View> views;
+    for (const auto& [main, run] : runs_) {
+        View view;
+        view.analysis = &run.analysis;
+        view.sources = &run.sources;
+        view.name = run.analysis.files.empty() ? main : run.analysis.files.front();
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
 void Workspace::AddRunDiagnostics(const Run& run, const std::string& main, std::map<std::string, Json::Array>& out) const {
     std::map<std::string, LineTable> tables;
     std::map<std::string, std::string> texts;
-    auto range = [&](const std::string& path, int line) {
+    auto table = [&](const std::string& path) -> const LineTable& {
         auto it = tables.find(path);
         if (it == tables.end()) {
             const std::string& text = texts[path] = TextOf(path);
             it = tables.emplace(path, LineTable(text)).first;
         }
-        return LineRange(it->second, line);
+        return it->second;
     };
+    // Where the run read each undefined label's name first: one walk over
+    // the uses, for the names reported.
+    std::unordered_map<std::string, int> nameColumns;  // name, file and line -> column
+    auto key = [](std::string_view name, const std::string& file, int line) {
+        return std::string(name) + '\0' + file + '\0' + std::to_string(line);
+    };
+    for (const DiagnosticRecord& r : run.analysis.diagnostics)
+        if (const std::string_view name = UndefinedName(r); !name.empty())
+            nameColumns.emplace(key(name, r.useFile.empty() ? r.file : r.useFile, r.useFile.empty() ? r.line : r.useLine), -1);
+    if (!nameColumns.empty())
+        for (const auto& [name, site] : run.analysis.references)
+            if (auto it = nameColumns.find(key(name, site.file, site.line)); it != nameColumns.end() && it->second < 0)
+                it->second = site.column;
     // A report made again and again at one line (an error inside a long
     // expansion) is published once: the editor would show the copies in one
     // place, and there may be a hundred thousand of them.
     std::unordered_set<std::string> seen;
     for (const DiagnosticRecord& r : run.analysis.diagnostics) {
         // A report outside any source (an if left open at the end) belongs
-        // to the main file's first line.
-        const std::string path = r.file.empty() ? main : run.sources.PathOf(r.file);
+        // to the main file's first line. An undefined label stands where its
+        // name was first used, the line that led there (an include) beside it.
+        const bool moved = !r.useFile.empty() && (r.useFile != r.file || r.useLine != r.line);
+        const std::string& file = moved ? r.useFile : r.file;
+        const int line = r.file.empty() ? 1 : moved ? r.useLine : r.line;
+        const std::string path = file.empty() ? main : run.sources.PathOf(file);
         std::string message = r.text;
         if (!r.macro.empty()) message += " (in macro " + r.macro + ")";
-        std::string key = path + '\0' + std::to_string(r.file.empty() ? 1 : r.line) + (r.warning ? " w " : " e ") +
-                          std::to_string(r.number) + '\0' + message;
-        if (!seen.insert(std::move(key)).second) continue;
+        std::string dedupe = path + '\0' + std::to_string(line) + (r.warning ? " w " : " e ") +
+                             std::to_string(r.number) + '\0' + message;
+        if (!seen.insert(std::move(dedupe)).second) continue;
+        const LineTable& lines = table(path);
+        const std::string_view lineText = lines.Line(std::max(line, 1) - 1);
+        Json range = LineRange(lines, line);
+        int nameColumn = -1;
+        if (const std::string_view name = UndefinedName(r); !name.empty())
+            if (auto it = nameColumns.find(key(name, file, line)); it != nameColumns.end()) nameColumn = it->second;
+        if (std::optional<Columns> c = FaultColumns(r, lineText, nameColumn); c && c->to <= lineText.size())
+            range = Json::MakeObject()
+                        .Set("start", Position(line - 1, Utf16Length(lineText, c->from)))
+                        .Set("end", Position(line - 1, Utf16Length(lineText, c->to)));
         Json d = Json::MakeObject();
-        d.Set("range", range(path, r.file.empty() ? 1 : r.line));
+        d.Set("range", std::move(range));
         d.Set("severity", r.warning ? 2 : 1);
         d.Set("source", "velk");
         if (r.number > 0) d.Set("code", r.number);
         d.Set("message", message);
+        if (moved) {
+            const std::string from = run.sources.PathOf(r.file);
+            Json location = Json::MakeObject().Set("uri", UriFromPath(from)).Set("range", LineRange(table(from), r.line));
+            d.Set("relatedInformation",
+                  Json(Json::Array{Json::MakeObject().Set("location", std::move(location)).Set("message", "Included here")}));
+        }
         out[path].push_back(std::move(d));
     }
     if (run.analysis.diagnostics.empty() && run.analysis.exitCode != 0 && !run.analysis.console.empty()) {
@@ -237,7 +379,7 @@ void Workspace::AddRunDiagnostics(const Run& run, const std::string& main, std::
         std::string message = run.analysis.console;
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
         Json d = Json::MakeObject();
-        d.Set("range", range(main, 1));
+        d.Set("range", LineRange(table(main), 1));
         d.Set("severity", 1);
         d.Set("source", "velk");
         d.Set("message", message);

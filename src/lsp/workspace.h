@@ -1,6 +1,8 @@
 // The open documents, the configuration, and one assembly per main file:
-// an open document that no other open document includes is assembled as a
-// main file, and its run covers every file it reads.
+// an open document that no other run reads is assembled through the main
+// files that include it (named in velk.args, or found among the
+// workspace's sources), else as a main file of its own; a run covers every
+// file it reads.
 #pragma once
 
 #include <map>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "api/analysis.h"
+#include "lsp/include_index.h"
 #include "lsp/json.h"
 
 namespace velk::lsp {
@@ -21,10 +24,14 @@ struct Document {
 class Workspace {
 public:
     // The workspace root (may be empty) and the client's arguments; without
-    // them the root's velk.args is read, one option a line.
+    // them, or with an empty list, the root's velk.args is read, one option
+    // a line. Its lines "main=FILE" name main files instead.
     void Configure(const std::string& root, std::optional<std::vector<std::string>> arguments);
-    void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+    // The client's arguments again (an empty list: those of velk.args).
+    void SetArguments(std::vector<std::string> arguments);
     const std::vector<std::string>& Arguments() const { return arguments_; }
+    // The main files velk.args names, as absolute paths.
+    const std::vector<std::string>& MainFiles() const { return mainFiles_; }
 
     Document* Find(const std::string& path);
     void Open(const std::string& path, std::string text, int version);
@@ -36,6 +43,10 @@ public:
     std::vector<Json> Update(const std::string& path);
     // Assembles every main file again (after a change of configuration).
     std::vector<Json> UpdateAll();
+    // Files saved or changed on the disk: the include index reads them
+    // again, velk.args is read again when the arguments come from it, and
+    // every run that read (or looked for) one of them assembles again.
+    std::vector<Json> FilesChanged(const std::vector<std::string>& paths);
 
     // The analysis whose run read `path`, and the sources it ran on.
     struct View {
@@ -44,6 +55,8 @@ public:
         std::string name;  // the name the run knows `path` by
     };
     View ViewOf(const std::string& path) const;
+    // One view of each run, by its main file.
+    std::vector<View> AllViews() const;
     // An open document's text, else the file on disk ("" when unreadable).
     std::string TextOf(const std::string& path) const;
     const api::Vocabulary& VocabularyFor(int level);
@@ -63,6 +76,13 @@ private:
     };
 
     void Assemble(const std::string& main);
+    // Assembles an open document that no run reads through its main files
+    // (those velk.args names, then those the include index finds), else as
+    // a main file of its own.
+    void Place(const std::string& path);
+    bool ReadsOpenDocument(const Run& run) const;
+    void ReadArgumentFile();
+    void DropIdleRuns();
     void DropCoveredRuns();
     void StartUncovered();
     bool Covered(const std::string& path, const std::string& except) const;
@@ -72,6 +92,9 @@ private:
 
     std::string root_;
     std::vector<std::string> arguments_;
+    bool argumentsFromFile_ = true;
+    std::vector<std::string> mainFiles_;
+    IncludeIndex index_;
     std::map<std::string, Document> documents_;
     std::map<std::string, Run> runs_;  // by the main file's path
     std::map<std::string, Json::Array> published_;

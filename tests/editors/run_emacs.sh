@@ -9,5 +9,7 @@ root=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$here/capture.sh" "$1" "$2" "$work/captures"
-VELK_EMACS="$root/editors/emacs" VELK_TESTS="$here" VELK_CAPTURES="$work/captures" \
+# M-x compile runs the assembler from the cases' directory.
+case $1 in /*) velk=$1 ;; */*) velk=$PWD/$1 ;; *) velk=$(command -v "$1") ;; esac
+VELK_EMACS="$root/editors/emacs" VELK_TESTS="$here" VELK_CAPTURES="$work/captures" VELK_BIN="$velk" \
   emacs --batch -Q -l "$here/emacs/check.el" </dev/null

@@ -14,5 +14,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$here/capture.sh" "$1" "$2" "$work/captures"
+# The README's tasks run the assembler as "velk" from PATH.
+case $1 in /*) velk=$1 ;; */*) velk=$PWD/$1 ;; *) velk=$(command -v "$1") ;; esac
 cd "$extension"
-VELK_CAPTURES="$work/captures" node --test test/*.test.js
+VELK_CAPTURES="$work/captures" VELK_BIN="$velk" node --test test/*.test.js

@@ -16,6 +16,15 @@
 //  11 didChangeConfiguration: the text, blank separated, as arguments
 //  12 shutdown   13 exit   14 initialize once more   15 an unknown method
 //  16 the text as a byte stream through the Content-Length framing
+// A first byte from 0xF0 up chooses a step of the navigation instead
+// (17 + (b - 0xF0) % 8):
+//  17 prepareRename d p p   18 rename d p p, the text as the new name
+//  19 documentHighlight d p p   20 signatureHelp d p p
+//  21 foldingRange d, or semanticTokens/full when d has its top bit set
+//  22 inlayHint d p p (lines from the first to the second)
+//  23 codeAction d: the diagnostics last published for it
+//  24 workspace/symbol, the text as the query; didChangeWatchedFiles d
+//     when the text is empty
 // A document byte picks one of kDocuments (b % their number), a position
 // byte from 1 to 0xE0 stands for the number one less (NUL ends the piece),
 // one above it for one of kPositions.
@@ -75,6 +84,7 @@ const Json kPositions[] = {Json(-1),      Json(INT_MIN),    Json(INT_MAX),   Jso
 constexpr int kPlainPositions = 0xE0;
 
 constexpr int kSteps = 17;
+constexpr uint8_t kNavigation = 0xF0;  // a first byte from here up: a navigation step
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "velk_lsp_server_fuzz: %s\n%s\n", what, detail.c_str());
@@ -136,7 +146,8 @@ private:
 
     void Step(std::string_view piece) {
         Params p(piece);
-        const int step = p.Byte() % kSteps;
+        const uint8_t first = p.Byte();
+        const int step = first >= kNavigation ? kSteps + (first - kNavigation) % 8 : first % kSteps;
         switch (step) {
         case 0: {
             const uint8_t d = p.Byte();
@@ -244,6 +255,115 @@ private:
             return;
         }
         case 16: Stream(p.Rest()); return;
+        default: Navigate(step, p); return;
+        }
+    }
+
+    void Navigate(int step, Params& p) {
+        const uint8_t d = p.Byte();
+        Json params = Json::MakeObject().Set("textDocument", DocumentId(d));
+        if (step == 17 || step == 18 || step == 19 || step == 20) {
+            static const char* const kMethods[] = {"textDocument/prepareRename", "textDocument/rename",
+                                                   "textDocument/documentHighlight", "textDocument/signatureHelp"};
+            const Json line = p.Position(), character = p.Position();
+            params.Set("position", Json::MakeObject().Set("line", line).Set("character", character));
+            if (step == 18) params.Set("newName", Received(p.Rest()));
+            const Json reply = Request(kMethods[step - 17], std::move(params));
+            const bool good = !shutdown_ && GoodPosition(line) && GoodPosition(character);
+            // A rename may be refused with its reason; the rest answer.
+            if (step >= 19) Expect(reply, good);
+            else if (!good && reply.Get("result")) Fail("a bad rename succeeded", reply);
+            const Json* result = reply.Get("result");
+            if (step == 19 && result && !result->IsNull()) {
+                if (!result->IsArray()) Fail("highlights that are no list", reply);
+                for (const Json& h : result->AsArray()) OnLines(h.Get("range"), d, reply);
+            }
+            if (step == 18 && result) Edits(*result, reply);
+            return;
+        }
+        if (step == 21) {
+            const bool tokens = (d & 0x80) != 0;
+            const Json reply = Request(tokens ? "textDocument/semanticTokens/full" : "textDocument/foldingRange", std::move(params));
+            Expect(reply, !shutdown_);
+            if (const Json* result = reply.Get("result")) tokens ? Tokens(*result, d, reply) : Folds(*result, d, reply);
+            return;
+        }
+        if (step == 22) {
+            const Json first = p.Position(), last = p.Position();
+            params.Set("range", Json::MakeObject()
+                                    .Set("start", Json::MakeObject().Set("line", first).Set("character", 0))
+                                    .Set("end", Json::MakeObject().Set("line", last).Set("character", 0)));
+            const Json reply = Request("textDocument/inlayHint", std::move(params));
+            Expect(reply, !shutdown_ && GoodPosition(first) && GoodPosition(last));
+            return;
+        }
+        if (step == 23) {
+            auto published = diagnostics_.find(velk::lsp::UriFromPath(kDocuments[d % kDocumentCount]));
+            const Json list = published != diagnostics_.end() ? published->second : Json::MakeArray();
+            params.Set("range", Json::MakeObject()
+                                    .Set("start", Json::MakeObject().Set("line", 0).Set("character", 0))
+                                    .Set("end", Json::MakeObject().Set("line", 0).Set("character", 0)));
+            params.Set("context", Json::MakeObject().Set("diagnostics", list));
+            const Json reply = Request("textDocument/codeAction", std::move(params));
+            Expect(reply, !shutdown_);
+            if (const Json* result = reply.Get("result"))
+                for (const Json& action : result->AsArray())
+                    if (const Json* edit = action.Get("edit")) Edits(*edit, reply);
+            return;
+        }
+        const std::string query = Received(p.Rest());
+        if (query.empty()) {
+            Json change = Json::MakeObject().Set("uri", DocumentId(d).GetString("uri").value_or("")).Set("type", 2);
+            Notify("workspace/didChangeWatchedFiles", Json::MakeObject().Set("changes", Json(Json::Array{change})));
+            return;
+        }
+        Expect(Request("workspace/symbol", Json::MakeObject().Set("query", query)), !shutdown_);
+    }
+
+    // A workspace edit's ranges lie on the lines of the documents mirrored.
+    void Edits(const Json& edit, const Json& reply) const {
+        const Json* changes = edit.Get("changes");
+        if (changes == nullptr || !changes->IsObject()) Fail("an edit without changes", reply);
+        for (const auto& [uri, edits] : changes->AsObject()) {
+            if (!edits.IsArray()) Fail("edits that are no list", reply);
+            const std::string* text = MirrorOf(uri);
+            for (const Json& e : edits.AsArray()) {
+                if (!e.GetString("newText")) Fail("an edit without its text", reply);
+                if (text) InsideText(e.Get("range"), velk::lsp::LineTable(*text), reply);
+            }
+        }
+    }
+
+    // Semantic tokens: five numbers each, on the lines of their document,
+    // of a type in the legend.
+    void Tokens(const Json& result, uint8_t d, const Json& reply) const {
+        const std::optional<Json> read = velk::lsp::ParseJson(result.Dump());
+        const Json* data = read ? read->Get("data") : nullptr;
+        if (!data || !data->IsArray() || data->AsArray().size() % 5 != 0) Fail("semantic tokens that are no list of fives", reply);
+        auto it = texts_.find(d % kDocumentCount);
+        if (it == texts_.end()) return;
+        const velk::lsp::LineTable lines(it->second);
+        int line = 0, start = 0;
+        const Json::Array& n = data->AsArray();
+        for (size_t i = 0; i < n.size(); i += 5) {
+            const int dl = static_cast<int>(n[i].AsNumber()), ds = static_cast<int>(n[i + 1].AsNumber());
+            if (dl < 0 || ds < 0 || n[i + 2].AsNumber() <= 0) Fail("a semantic token out of order", reply);
+            start = dl ? ds : start + ds;
+            line += dl;
+            if (line >= lines.Count()) Fail("a semantic token past the last line", reply);
+            const std::string_view content = lines.Line(line);
+            if (start + n[i + 2].AsNumber() > velk::lsp::Utf16Length(content, content.size())) Fail("a semantic token past its line", reply);
+            if (n[i + 3].AsNumber() >= 12) Fail("a semantic token of no type", reply);
+        }
+    }
+
+    void Folds(const Json& result, uint8_t d, const Json& reply) const {
+        if (!result.IsArray()) Fail("folding ranges that are no list", reply);
+        auto it = texts_.find(d % kDocumentCount);
+        const int count = it == texts_.end() ? INT_MAX : velk::lsp::LineTable(it->second).Count();
+        for (const Json& f : result.AsArray()) {
+            const std::optional<int> a = f.GetInt("startLine"), b = f.GetInt("endLine");
+            if (!a || !b || *a < 0 || *a >= *b || *b >= count) Fail("a folding range off its lines", reply);
         }
     }
 
@@ -410,6 +530,7 @@ private:
             if (!d.GetString("message") || !(d.GetInt("severity") == 1 || d.GetInt("severity") == 2)) Fail("a malformed diagnostic", note);
             if (text) InsideText(d.Get("range"), lines, note);
         }
+        diagnostics_[*params->GetString("uri")] = *list;
     }
 
     void OnLines(const Json* range, uint8_t d, const Json& reply) const {
@@ -441,6 +562,7 @@ private:
     int version_ = 0;
     bool shutdown_ = false;
     std::map<size_t, std::string> texts_;  // the documents opened, as the server must hold them
+    mutable std::map<std::string, Json> diagnostics_;  // the latest published, by uri
 };
 
 }  // namespace

@@ -91,8 +91,10 @@ TEST(Analysis, NamesAreFoundAcrossIncludesAndExpansions) {
     ASSERT_TRUE(helper);
     EXPECT_EQ(helper->kind, NameKind::Label);
     EXPECT_EQ(helper->definitions, (std::vector<Site>{{"lib/inc.asm", 1, 0, 6}}));
-    // The use inside the macro's expansion has no place of its own in a file.
-    EXPECT_EQ(a.References("helper"), (std::vector<Site>{{"main.asm", 2, 12, 6}, {"main.asm", 8, 7, 6}}));
+    // The use inside the macro's expansion has no place of its own in a
+    // file; the use written in the macro's body has, after those the run read.
+    EXPECT_EQ(a.References("helper"),
+              (std::vector<Site>{{"main.asm", 2, 12, 6}, {"main.asm", 8, 7, 6}, {"main.asm", 5, 6, 6}}));
     EXPECT_EQ(a.References("twice"), (std::vector<Site>{{"main.asm", 7, 1, 5}}));
     EXPECT_EQ(a.Find("twice")->definitions, (std::vector<Site>{{"main.asm", 4, 0, 5}}));
     EXPECT_EQ(a.NameAt("main.asm", 8, 9), "helper");
@@ -260,6 +262,58 @@ TEST(Paths, AreNormalisedAgainstTheBase) {
     EXPECT_EQ(s.PathOf("../up.asm"), "/w/up.asm");
     EXPECT_EQ(NormalisePath("/../x"), "/x");
     EXPECT_EQ(NormalisePath("../x"), "../x");
+}
+
+}  // namespace
+}  // namespace velk::api
+
+namespace velk::api {
+namespace {
+
+// What the analysis knows of macros: their lines, parameters and local
+// names, the names written in their bodies, and the names their
+// expansions make; an undefined label's first use; which pass-1 bytes
+// are placeholders.
+TEST(Analysis, MacrosTheirBodiesAndTheNamesTheyMake) {
+    const Sources s = InMemory({{"main.asm",
+                                 "delay\tmacro n,k\n"        // 1
+                                 "\tlocal wait\n"            // 2
+                                 "wait:\tld b,n+limit ; limit\n"  // 3
+                                 "\tdjnz wait\n"             // 4
+                                 "\tdb \"limit\",k\n"        // 5
+                                 "\tendm\n"                  // 6
+                                 "limit\tequ 2\n"            // 7
+                                 "\tdelay 1,2\n"             // 8
+                                 "\tdelay 3,4\n"},           // 9
+                                {"x.inc", "\tjp later\n"}});
+    const Analysis a = Analyse({"-x"}, "main.asm", s);
+    ASSERT_EQ(a.exitCode, 0) << a.console;
+    ASSERT_EQ(a.macros.size(), 1u);
+    EXPECT_EQ(a.macros[0].line, 1);
+    EXPECT_EQ(a.macros[0].endLine, 6);
+    EXPECT_EQ(a.macros[0].parameters, (std::vector<std::string>{"n", "k"}));
+    EXPECT_EQ(a.macros[0].locals, (std::vector<std::string>{"wait"}));
+    EXPECT_EQ(a.MacroAt("main.asm", 4), &a.macros[0]);
+    EXPECT_EQ(a.MacroAt("main.asm", 7), nullptr);
+    // The body's use outside its comment and string; its parameters and
+    // local name are no uses of names.
+    EXPECT_EQ(a.References("limit"), (std::vector<Site>{{"main.asm", 3, 13, 5}}));
+    ASSERT_TRUE(a.Find("wait0001") && a.Find("wait0002"));
+    EXPECT_TRUE(a.Find("wait0001")->generated);
+    EXPECT_FALSE(a.Find("limit")->generated);
+
+    // Pass 1 fails: a forward reference's bytes are placeholders, and the
+    // undefined label's report knows where the name was first used.
+    const Sources t = InMemory({{"main.asm", "\tjp later\n\tinclude \"x.inc\"\n\tjp gone\nlater:\tnop\n"},
+                                {"x.inc", "\tnop\n\tjp gone\n"}});
+    const Analysis b = Analyse({}, "main.asm", t);
+    EXPECT_TRUE(OnlyStatement(b, "main.asm", 1).unresolved);
+    EXPECT_FALSE(OnlyStatement(b, "main.asm", 4).unresolved);
+    ASSERT_EQ(b.diagnostics.size(), 1u);
+    EXPECT_EQ(b.diagnostics[0].file, "main.asm");
+    EXPECT_EQ(b.diagnostics[0].line, 2);
+    EXPECT_EQ(b.diagnostics[0].useFile, "x.inc");
+    EXPECT_EQ(b.diagnostics[0].useLine, 2);
 }
 
 }  // namespace

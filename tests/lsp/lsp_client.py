@@ -14,7 +14,7 @@ def uri(path):
 
 
 class Client:
-    def __init__(self, server, root=None, arguments=None):
+    def __init__(self, server, root=None, arguments=None, options=None):
         self.proc = subprocess.Popen([server], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.messages = queue.Queue()
         self.pending = []  # notifications read while waiting for something else
@@ -22,8 +22,10 @@ class Client:
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
         params = {"processId": None, "capabilities": {}, "rootUri": uri(root) if root else None}
-        if arguments is not None:
-            params["initializationOptions"] = {"arguments": arguments}
+        if arguments is not None or options:
+            params["initializationOptions"] = dict(options or {})
+            if arguments is not None:
+                params["initializationOptions"]["arguments"] = arguments
         self.capabilities = self.request("initialize", params)["result"]["capabilities"]
         self.notify("initialized", {})
 

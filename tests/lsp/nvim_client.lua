@@ -1,6 +1,7 @@
 -- Run by nvim_test.sh in a headless Neovim (0.7 or later): attaches velk-lsp
 -- to a source file with errors through the built-in client, waits for its
--- diagnostics and asks for one hover. Ends with exit code 0 when all is as
+-- diagnostics and asks for one hover; renames a label in a second file and
+-- applies the edit, and reads that file's semantic tokens. Ends with exit code 0 when all is as
 -- expected, 1 with the reason on standard error otherwise.
 local server = os.getenv("VELK_LSP")
 local dir = os.getenv("VELK_DIR")
@@ -38,7 +39,56 @@ local ok, err = pcall(function()
     return fail("unexpected hover: " .. vim.inspect(replies))
   end
 
+  -- Rename through the client: the edit it gets is applied to the buffer.
+  vim.cmd("edit " .. dir .. "/nav.asm")
+  local nav = vim.api.nvim_get_current_buf()
+  vim.lsp.buf_attach_client(nav, id)
+  local navUri = vim.uri_from_bufnr(nav)
+  local at = { textDocument = { uri = navUri }, position = { line = 1, character = 5 } }
+  replies = vim.lsp.buf_request_sync(nav, "textDocument/prepareRename", at, 10000)
+  reply = replies and replies[id]
+  if not reply or not reply.result or reply.result.placeholder ~= "start" then
+    return fail("unexpected prepareRename: " .. vim.inspect(replies))
+  end
+  replies = vim.lsp.buf_request_sync(nav, "textDocument/rename",
+    { textDocument = at.textDocument, position = at.position, newName = "begin" }, 10000)
+  reply = replies and replies[id]
+  if not reply or not reply.result then return fail("unexpected rename: " .. vim.inspect(replies)) end
+  vim.lsp.util.apply_workspace_edit(reply.result, "utf-16")
+  local lines = vim.api.nvim_buf_get_lines(nav, 0, -1, false)
+  if lines[1] ~= "begin:\tld a,5" or lines[2] ~= "\tjp begin" then
+    return fail("rename left the buffer as " .. vim.inspect(lines))
+  end
+  -- A refused rename comes back as an error with its reason.
+  replies = vim.lsp.buf_request_sync(nav, "textDocument/rename",
+    { textDocument = at.textDocument, position = { line = 0, character = 8 }, newName = "x" }, 10000)
+  reply = replies and replies[id]
+  local refusal = reply and (reply.error or reply.err)  -- 0.7 says error, later releases err
+  if not refusal or not tostring(refusal.message):find("keyword", 1, true) then
+    return fail("a rename of a keyword was not refused: " .. vim.inspect(replies))
+  end
+
+  -- Semantic tokens of the renamed buffer, decoded with the server's legend.
   local client = vim.lsp.get_client_by_id(id)
+  local provider = client.server_capabilities and client.server_capabilities.semanticTokensProvider
+  local legend = provider and provider.legend
+  replies = vim.lsp.buf_request_sync(nav, "textDocument/semanticTokens/full", { textDocument = at.textDocument }, 10000)
+  reply = replies and replies[id]
+  local data = reply and reply.result and reply.result.data
+  if not data or #data == 0 or #data % 5 ~= 0 then return fail("unexpected semantic tokens: " .. vim.inspect(replies)) end
+  local types = legend and legend.tokenTypes
+  if not types then return fail("no semantic tokens legend in " .. vim.inspect(client.server_capabilities)) end
+  local seen, line, start = {}, 0, 0
+  for i = 1, #data, 5 do
+    line = line + data[i]
+    if data[i] ~= 0 then start = data[i + 1] else start = start + data[i + 1] end
+    seen[#seen + 1] = line .. ":" .. start .. ":" .. types[data[i + 3] + 1]
+  end
+  local want = { "0:0:function", "0:7:keyword", "0:10:register", "0:12:number", "1:1:keyword", "1:4:function" }
+  if table.concat(seen, " ") ~= table.concat(want, " ") then
+    return fail("semantic tokens " .. table.concat(seen, " ") .. ", expected " .. table.concat(want, " "))
+  end
+
   client.stop()
   vim.wait(5000, function() return client.is_stopped() end, 20)
 end)

@@ -167,6 +167,147 @@ class Session(unittest.TestCase):
         self.assertEqual(c.finish(shutdown=False), 0)
 
 
+NAV_MAIN = """\
+\tinclude "defs.inc"
+start:\tld a,count
+\tcall helper
+\tdelay 3
+\tjp strat
+\tif count
+\tnop
+\tendif
+helper:\tret
+"""
+
+NAV_DEFS = """\
+count\tequ 3
+delay\tmacro n
+\tlocal wait
+wait:\tld b,n
+\tdjnz wait
+\tcall helper
+\tendm
+"""
+
+
+class Navigation(unittest.TestCase):
+    """The editor-side features through the real streams, on a main file
+    with an include: the faults met on the first day and the navigation."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.root = pathlib.Path(self.dir.name)
+        (self.root / "velk.args").write_text("-x\n")
+        (self.root / "main.asm").write_text(NAV_MAIN)
+        (self.root / "defs.inc").write_text(NAV_DEFS)
+        self.main = self.root / "main.asm"
+        self.defs = self.root / "defs.inc"
+        self.client = None
+
+    def tearDown(self):
+        if self.client:
+            self.client.kill()
+        self.dir.cleanup()
+
+    def start(self, **options):
+        # An empty argument list, as an editor sends for an empty setting:
+        # velk.args is read (the Z80 level, so djnz is no error).
+        self.client = Client(SERVER, root=self.root, arguments=[], options=options)
+        return self.client
+
+    def test_an_include_opened_alone_is_assembled_through_its_main_file(self):
+        c = self.start()
+        c.open(self.defs)
+        self.assertEqual(c.diagnostics(self.defs), [])
+        main = c.diagnostics(self.main)
+        self.assertEqual([(d["message"], d["range"]["start"]["line"], d["range"]["start"]["character"],
+                           d["range"]["end"]["character"]) for d in main], [("Undefined label strat", 4, 4, 9)])
+        self.assertEqual(c.finish(), 0)
+
+    def test_an_undefined_label_of_an_include_stands_there(self):
+        (self.root / "util.z80").write_text("\tnop\n\tjp missing\n")
+        self.main.write_text("\tnop\n\tinclude \"util.z80\"\n")
+        c = self.start()
+        c.open(self.main)
+        util = c.diagnostics(self.root / "util.z80")
+        self.assertEqual([(d["message"], d["range"]) for d in util], [
+            ("Undefined label missing", {"start": {"line": 1, "character": 4}, "end": {"line": 1, "character": 11}})])
+        self.assertEqual(util[0]["relatedInformation"][0]["location"]["uri"], uri(self.main))
+        self.assertEqual(util[0]["relatedInformation"][0]["location"]["range"]["start"]["line"], 1)
+        self.assertEqual(c.finish(), 0)
+
+    def test_rename_highlight_and_symbols(self):
+        c = self.start()
+        self.assertTrue(c.capabilities["renameProvider"]["prepareProvider"])
+        c.open(self.main)
+        c.diagnostics(self.main)
+        self.assertEqual(c.at("textDocument/prepareRename", self.main, 2, 8)["placeholder"], "helper")
+        edit = c.at("textDocument/rename", self.main, 2, 8, newName="assist")
+        self.assertEqual(sorted((u.rsplit("/", 1)[1], e["range"]["start"]["line"], e["range"]["start"]["character"])
+                                for u, edits in edit["changes"].items() for e in edits),
+                         [("defs.inc", 5, 6), ("main.asm", 2, 6), ("main.asm", 8, 0)])
+        refused = c.request("textDocument/rename", {"textDocument": {"uri": uri(self.main)},
+                                                    "position": {"line": 2, "character": 8}, "newName": "count"})
+        self.assertEqual(refused["error"]["code"], -32803)
+        self.assertIn("already defined", refused["error"]["message"])
+        refused = c.request("textDocument/prepareRename", {"textDocument": {"uri": uri(self.main)},
+                                                           "position": {"line": 1, "character": 8}})
+        self.assertIn("keyword", refused["error"]["message"])
+        highlights = c.at("textDocument/documentHighlight", self.main, 1, 2)
+        self.assertEqual([(h["range"]["start"]["line"], h["kind"]) for h in highlights], [(1, 3)])
+        symbols = c.request("workspace/symbol", {"query": "EL"})["result"]
+        self.assertEqual(sorted(s["name"] for s in symbols), ["delay", "helper"])
+        self.assertEqual(c.finish(), 0)
+
+    def test_folding_signature_help_and_the_quick_fix(self):
+        c = self.start()
+        c.open(self.main)
+        main = c.diagnostics(self.main)
+        folds = c.request("textDocument/foldingRange", {"textDocument": {"uri": uri(self.main)}})["result"]
+        self.assertEqual([(f["startLine"], f["endLine"]) for f in folds], [(5, 6)])
+        folds = c.request("textDocument/foldingRange", {"textDocument": {"uri": uri(self.defs)}})["result"]
+        self.assertEqual([(f["startLine"], f["endLine"]) for f in folds], [(1, 5)])
+        help = c.at("textDocument/signatureHelp", self.main, 3, 7)
+        self.assertEqual(help["signatures"][0]["label"], "delay n")
+        self.assertEqual(help["signatures"][0]["parameters"], [{"label": [6, 7]}])
+        actions = c.request("textDocument/codeAction", {"textDocument": {"uri": uri(self.main)},
+                                                        "range": main[0]["range"],
+                                                        "context": {"diagnostics": main}})["result"]
+        self.assertEqual([a["title"] for a in actions], ["Change to start"])
+        self.assertEqual(actions[0]["edit"]["changes"][uri(self.main)][0]["newText"], "start")
+        self.assertEqual(c.finish(), 0)
+
+    def test_semantic_tokens_follow_the_legend(self):
+        c = self.start()
+        legend = c.capabilities["semanticTokensProvider"]["legend"]
+        c.open(self.main)
+        c.diagnostics(self.main)
+        data = c.request("textDocument/semanticTokens/full", {"textDocument": {"uri": uri(self.main)}})["result"]["data"]
+        tokens, line, start = [], 0, 0
+        for i in range(0, len(data), 5):
+            line += data[i]
+            start = data[i + 1] if data[i] else start + data[i + 1]
+            tokens.append((line, start, data[i + 2], legend["tokenTypes"][data[i + 3]]))
+        self.assertIn((1, 0, 5, "function"), tokens)   # start
+        self.assertIn((1, 7, 2, "keyword"), tokens)    # ld
+        self.assertIn((1, 10, 1, "register"), tokens)  # a
+        self.assertIn((1, 12, 5, "variable"), tokens)  # count
+        self.assertIn((3, 1, 5, "macro"), tokens)      # delay
+        self.assertIn((0, 9, 10, "string"), tokens)    # "defs.inc"
+        self.assertEqual(c.finish(), 0)
+
+    def test_inlay_hints_come_when_asked(self):
+        c = self.start(inlayHints="cycles")
+        c.open(self.main)
+        c.diagnostics(self.main)
+        hints = c.request("textDocument/inlayHint", {"textDocument": {"uri": uri(self.main)},
+                                                     "range": {"start": {"line": 0, "character": 0},
+                                                               "end": {"line": 9, "character": 0}}})["result"]
+        self.assertEqual(hints[0]["label"], "0000 [7]")
+        self.assertEqual(hints[0]["position"], {"line": 1, "character": len("start:\tld a,count")})
+        self.assertEqual(c.finish(), 0)
+
+
 if __name__ == "__main__":
     SERVER = sys.argv.pop(1)
     unittest.main()

@@ -11,7 +11,7 @@ const [language] = manifest.contributes.languages;
 
 test('the language takes the VELK source extensions and a first-line modeline', () => {
   assert.equal(language.id, 'velk-asm');
-  assert.deepEqual([...language.extensions].sort(), ['.a80', '.asm', '.s', '.z80']);
+  assert.deepEqual([...language.extensions].sort(), ['.a80', '.asm', '.inc', '.s', '.z80']);
   assert.equal(manifest.contributes.grammars[0].language, language.id);
   const firstLine = new RegExp(language.firstLine);
   assert.ok(firstLine.test('; vim: set ft=velk:'));

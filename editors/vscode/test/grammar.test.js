@@ -201,6 +201,26 @@ test('a table of lines gives each kind of token its scope', async () => {
   }
 });
 
+// The tricky lines of tests/editors/highlight.json, shared with the Vim
+// syntax test: each token in a scope of its kind (in VS Code's kind where
+// the table gives one: the grammar cannot tell, the server's semantic
+// tokens colour those).
+test('the shared table of tricky lines: every token in a scope of its kind', async () => {
+  const table = JSON.parse(fs.readFileSync(path.join(repoRoot, 'tests', 'editors', 'highlight.json'), 'utf8'));
+  const blocks = [
+    ...table.lines.map((l) => ({ lines: [l.line], tokens: l.tokens.map((t) => [0, ...t]) })),
+    ...table.blocks,
+  ];
+  for (const block of blocks) {
+    const { lines: tokens } = await tokenize(block.lines.join('\n'));
+    for (const [index, fragment, kind, nth = 0, vscodeKind] of block.tokens) {
+      const scopes = table.kinds[vscodeKind || kind].vscode;
+      const got = scopeOf(tokens[index], block.lines[index], fragment, nth);
+      assert.ok(scopes.includes(got), `${JSON.stringify(fragment)} #${nth} in ${JSON.stringify(block.lines[index])}: ${JSON.stringify(got)}, not ${vscodeKind || kind}`);
+    }
+  }
+});
+
 // [source lines, [line index, fragment, scope, occurrence]...]
 const blocks = [
   [

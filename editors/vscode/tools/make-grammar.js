@@ -302,7 +302,7 @@ function buildGrammar(tables) {
     ],
     name: 'VELK Assembly',
     scopeName: 'source.velk',
-    fileTypes: ['a80', 'z80', 'asm', 's'],
+    fileTypes: ['a80', 'z80', 'asm', 's', 'inc'],
     patterns: [
       { include: '#comment-line' },
       { include: '#macro-definition' },

@@ -25,32 +25,39 @@ endfunction
 " ---- quickfix --------------------------------------------------------------
 
 " The quickfix entries a report file should give: every report, the
-" file-less ones without a buffer; the macro named after the text in the
-" one-line forms.
+" file-less ones without a buffer; in the one-line forms the place they
+" give when it differs, and the macro named after the text.
 function! s:Expected(entries, form) abort
   let wanted = []
   for e in a:entries
     let text = e.text
+    let at = has_key(e, 'one_line') && a:form !=# 'velk' ? e.one_line : e
     if has_key(e, 'macro') && a:form !=# 'velk'
       let text .= ' (in macro ' . e.macro . ')'
     endif
-    call add(wanted, {'file': e.file is v:null ? '' : e.file, 'lnum': get(e, 'line', 0),
+    call add(wanted, {'file': at.file is v:null ? '' : at.file, 'lnum': get(at, 'line', 0),
           \ 'type': e.type ==# 'warning' ? 'W' : 'E', 'text': text})
   endfor
   return wanted
 endfunction
 
-function! s:Quickfix(path) abort
-  execute 'cgetfile' fnameescape(a:path)
+"" The entries of the quickfix list; each must be valid (a line that is no
+" report gives none).
+function! s:Entries(what) abort
   let got = []
   for e in getqflist()
-    call s:Check(e.valid, a:path . ': a line read as no report: ' . e.text)
+    call s:Check(e.valid, a:what . ': a line read as no report: ' . e.text)
     if e.valid
       call add(got, {'file': e.bufnr ? bufname(e.bufnr) : '', 'lnum': e.lnum,
             \ 'type': toupper(e.type), 'text': e.text})
     endif
   endfor
   return got
+endfunction
+
+function! s:Quickfix(path) abort
+  execute 'cgetfile' fnameescape(a:path)
+  return s:Entries(a:path)
 endfunction
 
 function! s:CheckReports(path, entries, form) abort
@@ -61,28 +68,60 @@ endfunction
 
 function! s:CheckQuickfix() abort
   execute 'set runtimepath^=' . fnameescape($VELK_VIM)
-  compiler velk
-  call s:Check(&l:makeprg ==# 'velk', 'makeprg is ' . &l:makeprg)
+  " With a shell of the sh family makeprg keeps standard error out of the
+  " quickfix file; with another shell the formats cope with it.
+  for [shell, makeprg] in [['/bin/sh', 'velk $* 2>/dev/null \| cat'], ['/usr/bin/fish', 'velk $* 2>/dev/null \| cat'],
+        \ ['/bin/tcsh', 'velk'], ['/bin/csh', 'velk']]
+    let &shell = shell
+    unlet! g:current_compiler b:current_compiler
+    compiler velk
+    call s:Check(&l:makeprg ==# makeprg, shell . ': makeprg is ' . &l:makeprg)
+  endfor
+  set shell=/bin/sh
   let fixtures = s:Json($VELK_TESTS . '/fixtures/expected.json')['e.asm']
   for form in ['velk', 'gnu', 'vc']
     call s:CheckReports($VELK_TESTS . '/fixtures/' . form . '.txt', fixtures, form)
   endfor
-  " :make runs the assembler named by g:velk_program in the cases' directory.
+  " A report after the progress text on the same line, as a terminal's
+  " standard error puts it there.
+  let joined = ["Reading line   100\re.asm:4: error: Invalid mnemonic.",
+        \ "Reading line   100\rReading line   200\re.asm(5) : warning: Probably unintended NOP.",
+        \ "Reading line   300\rVK80 : If without endif.",
+        \ "Reading line   300\rvelk: error: If without endif.",
+        \ "Reading line   300\rFile e.asm, Line 7 : Undefined label x",
+        \ "Reading line   300\r300 lines read, 3 errors in pass 1."]
+  let joined_file = tempname()
+  call writefile(joined, joined_file)
+  let got = s:Quickfix(joined_file)
+  call delete(joined_file)
+  let wanted = [{'file': 'e.asm', 'lnum': 4, 'type': 'E', 'text': 'Invalid mnemonic.'},
+        \ {'file': 'e.asm', 'lnum': 5, 'type': 'W', 'text': 'Probably unintended NOP.'},
+        \ {'file': '', 'lnum': 0, 'type': 'E', 'text': 'If without endif.'},
+        \ {'file': '', 'lnum': 0, 'type': 'E', 'text': 'If without endif.'},
+        \ {'file': 'e.asm', 'lnum': 7, 'type': 'E', 'text': 'Undefined label x'}]
+  call s:Check(got ==# wanted, "progress text before reports:\n  got    " . string(got) . "\n  wanted " . string(wanted))
+  " :make runs the assembler named by g:velk_program in the cases'
+  " directory; 'shellpipe' merges standard error into the quickfix file as
+  " Vim's default for the sh family does.
   let cases = s:Json($VELK_TESTS . '/cases/expected.json')
   let g:velk_program = $VELK_BIN
-  unlet! g:current_compiler
+  unlet! g:current_compiler b:current_compiler
   compiler velk
-  call s:Check(&l:makeprg ==# $VELK_BIN, 'makeprg is ' . &l:makeprg)
+  call s:Check(&l:makeprg ==# $VELK_BIN . ' $* 2>/dev/null \| cat', 'makeprg is ' . &l:makeprg)
   execute 'cd' fnameescape($VELK_CAPTURES . '/src')
-  let &shellpipe = '>%s 2>&1'
-  for form in ['velk', 'gnu']
-    " make! stays in this buffer, whose local errorformat is the plugin's.
-    silent execute 'make! --error-format=' . form . ' errors.asm'
-    let got = map(filter(getqflist(), 'v:val.valid'), '[bufname(v:val.bufnr), v:val.lnum, toupper(v:val.type)]')
-    let wanted = map(copy(cases['errors.asm']), '[v:val.file is v:null ? "" : v:val.file, get(v:val, "line", 0), "E"]')
-    call s:Check(got ==# wanted, ':make ' . form . ': ' . string(got))
+  let &shellpipe = '2>&1| tee'
+  for [source, entries] in items(cases)
+    for form in ['velk', 'gnu', 'vc']
+      " make! stays in this buffer, whose local errorformat is the plugin's.
+      silent execute 'make! --error-format=' . form . ' ' . source
+      let what = ':make --error-format=' . form . ' ' . source
+      let got = s:Entries(what)
+      let wanted = s:Expected(entries, form)
+      call s:Check(got ==# wanted, what . ":\n  got    " . string(got) . "\n  wanted " . string(wanted))
+    endfor
   endfor
   cd -
+  " What the assemblers print, both streams in one, read as a file.
   for [source, entries] in items(cases)
     let name = fnamemodify(source, ':r')
     for [file, form] in [['velk', 'velk'], ['gnu', 'gnu'], ['vc', 'vc'], ['dos-gnu', 'gnu']]
@@ -105,18 +144,34 @@ function! s:CheckDetection() abort
         \ ['prog.a80', ['        nop'], 1],
         \ ['prog.z80', ['        nop'], 1],
         \ ['plain.asm', ['        nop'], 0],
+        \ ['plain.inc', ['        nop'], 0],
         \ ['head.asm', ['; vim: ft=velk'] + filler, 1],
         \ ['set.s', ['; vim: set filetype=velk :'] + filler, 1],
         \ ['tail.asm', filler + ['; vim: ft=velk'], 1],
+        \ ['head.inc', ['; vim: ft=velk'] + filler, 1],
         \ ['middle.asm', filler[:8] + ['; vim: ft=velk'] + filler[:8], 0],
         \ ['other.asm', ['; vim: ft=velkx'] + filler, 0],
+        \ ['project/defs.inc', ['#define X 1'], 1],
+        \ ['project/main.asm', ['        nop'], 1],
+        \ ['project/lib/deep/macros.inc', ['        nop'], 1],
+        \ ['project/lib/util.s', ['        nop'], 1],
+        \ ['project/notes.txt', ['        nop'], 0],
+        \ ['project.inc', ['        nop'], 0],
+        \ ['other dir/x.inc', ['        nop'], 0],
         \ ]
+  call mkdir(dir . '/project/lib/deep', 'p')
+  call mkdir(dir . '/other dir', 'p')
+  call writefile(['-x'], dir . '/project/velk.args')
   for [name, lines, velk] in cases
     call writefile(lines, dir . '/' . name)
     execute 'edit' fnameescape(dir . '/' . name)
     call s:Check((&filetype ==# 'velk') == velk, name . ' has filetype ' . &filetype)
     bwipeout!
   endfor
+  " A new file of the project is one too.
+  execute 'edit' fnameescape(dir . '/project/lib/new.inc')
+  call s:Check(&filetype ==# 'velk', 'new project/lib/new.inc has filetype ' . &filetype)
+  bwipeout!
   call delete(dir, 'rf')
 endfunction
 
@@ -135,7 +190,10 @@ function! s:GroupOf(lnum, fragment, nth) abort
   endif
   let groups = {}
   for col in range(at + 1, at + len(a:fragment))
-    let groups[synIDattr(synID(a:lnum, col, 1), 'name')] = 1
+    " The parameters of each macro definition have a group of their own;
+    " a body's region is no highlight.
+    let name = substitute(synIDattr(synID(a:lnum, col, 1), 'name'), '^velkParameterOf\d\+$', 'velkParameter', '')
+    let groups[substitute(name, '^velkMacroBody\%(Of\d\+\)\=$', '', '')] = 1
   endfor
   return join(sort(keys(groups)), ' ')
 endfunction
@@ -144,7 +202,26 @@ function! s:Highlight(lines) abort
   enew!
   setlocal filetype=velk
   call setline(1, a:lines)
+  " What Vim's main loop does after a change.
+  doautocmd <nomodeline> TextChanged
   syntax sync fromstart
+endfunction
+
+" The tricky lines of tests/editors/highlight.json, shared with the VS Code
+" grammar's test: each token in a group of its kind.
+function! s:CheckSharedTable() abort
+  let table = s:Json($VELK_TESTS . '/highlight.json')
+  let blocks = map(copy(table.lines), {_, l -> {'lines': [l.line], 'tokens': map(copy(l.tokens), {_, t -> [0] + t})}})
+  for block in blocks + table.blocks
+    call s:Highlight(block.lines)
+    for token in block.tokens
+      let [index, fragment, kind] = token[:2]
+      let nth = get(token, 3, 0)
+      let got = s:GroupOf(index + 1, fragment, nth)
+      call s:Check(index(table.kinds[kind].vim, got) >= 0,
+            \ printf('%s #%d in %s: %s, not %s %s', string(fragment), nth, string(block.lines[index]), string(got), kind, string(table.kinds[kind].vim)))
+    endfor
+  endfor
 endfunction
 
 " [line, fragment, group, occurrence]
@@ -207,6 +284,21 @@ function! s:CheckSyntax() abort
     let got = s:GroupOf(1, fragment, nth)
     call s:Check(got ==# group, printf('%s in %s: %s, not %s', fragment, string(line), got, group))
   endfor
+
+  call s:CheckSharedTable()
+
+  " The names of a body follow its header as it changes, and each body
+  " marks only the names of its own header.
+  call s:Highlight(['one     macro cnt', '        ld a,cnt', '        ld a,len', '        endm',
+        \ 'two     macro len', '        ld a,cnt', '        ld a,len', '        endm', '        ld a,cnt'])
+  let wanted = [[2, 'cnt', 'velkParameter'], [3, 'len', ''], [6, 'cnt', ''], [7, 'len', 'velkParameter'], [9, 'cnt', '']]
+  for [lnum, name, group] in wanted
+    call s:Check(s:GroupOf(lnum, name, 0) ==# group, printf('line %d %s: %s', lnum, string(getline(lnum)), s:GroupOf(lnum, name, 0)))
+  endfor
+  call setline(5, 'two     macro cnt')
+  doautocmd <nomodeline> TextChanged
+  call s:Check(s:GroupOf(6, 'cnt', 0) ==# 'velkParameter' && s:GroupOf(7, 'len', 0) ==# '',
+        \ 'after the header changed: cnt ' . s:GroupOf(6, 'cnt', 0) . ', len ' . s:GroupOf(7, 'len', 0))
 
   " A macro body: parameter marks, the end of the body, and a backslash
   " that is no mark after it.
