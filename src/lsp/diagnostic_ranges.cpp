@@ -20,28 +20,15 @@ std::vector<Columns> Operands(std::string_view line, size_t from) {
     std::vector<Columns> out;
     const size_t end = CommentStart(line);
     size_t start = from;
-    int depth = 0;
-    char quote = 0;
     auto push = [&](size_t to) {
         size_t a = start, b = to;
         while (a < b && IsBlank(line[a])) ++a;
         while (b > a && IsBlank(line[b - 1])) --b;
         if (b > a) out.push_back({a, b});
     };
-    for (size_t i = from; i < end; ++i) {
-        const char c = line[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || (c == '\'' && !(i >= 2 && (line[i - 1] | 32) == 'f' && (line[i - 2] | 32) == 'a'))) {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (depth > 0) --depth;
-        } else if (c == ',' && depth == 0) {
-            push(i);
-            start = i + 1;
-        }
+    for (size_t comma : SeparatingCommas(line, from, end)) {
+        push(comma);
+        start = comma + 1;
     }
     push(end);
     return out;

@@ -92,22 +92,7 @@ Json SignatureHelp(Workspace& w, const std::string& path, int line, int characte
     if (macro == nullptr) return Json();
     // The argument under the position: commas outside quotes and
     // parentheses separate them, as the invocation collects them.
-    int active = 0, depth = 0;
-    char quote = 0;
-    for (size_t i = parts.mnemonic->end; i < column && i < lineText.size(); ++i) {
-        const char c = lineText[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (depth > 0) --depth;
-        } else if (c == ',' && depth == 0) {
-            ++active;
-        }
-    }
+    const int active = static_cast<int>(SeparatingCommas(lineText, parts.mnemonic->end, column).size());
     std::string label = macro->name;
     Json::Array parameters;
     for (size_t i = 0; i < macro->parameters.size(); ++i) {

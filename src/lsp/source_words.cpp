@@ -56,6 +56,28 @@ size_t CommentStart(std::string_view line) {
     return line.size();
 }
 
+std::vector<size_t> SeparatingCommas(std::string_view line, size_t from, size_t end) {
+    std::vector<size_t> commas;
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = from; i < end && i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            if (c == '\'' && i >= 2 && Lower(line[i - 1]) == 'f' && Lower(line[i - 2]) == 'a') continue;
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth > 0) --depth;
+        } else if (c == ',' && depth == 0) {
+            commas.push_back(i);
+        }
+    }
+    return commas;
+}
+
 bool InComment(std::string_view line, size_t column) {
     const size_t comment = CommentStart(line);
     return comment < line.size() && column >= comment;

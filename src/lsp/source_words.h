@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velk::lsp {
 
@@ -33,6 +34,9 @@ struct StatementParts {
     size_t operands = std::string_view::npos;  // where the operands begin
 };
 StatementParts SplitStatement(std::string_view line);
+// The byte columns of the commas in [from, end) that separate operands (or a
+// macro invocation's arguments): those outside strings and parentheses.
+std::vector<size_t> SeparatingCommas(std::string_view line, size_t from, size_t end);
 
 // The quoted name of an include statement and its byte columns, when the
 // line is one (`ignoreCase`: the keyword as -i reads it).
