@@ -155,19 +155,30 @@ struct Position {
     bool expansion = false;
 };
 
-Position Where(const Assembler& a) {
+// Where the reader stands, into `p`: its file name is assigned in place, so
+// that a position taken at every statement reuses its storage.
+void Locate(const Assembler& a, Position& p) {
     const SourceStack& s = a.src;
-    Position p;
-    if (s.FSP < 0) return p;
+    p.entry = -1;
+    p.line = 0;
+    p.expansion = false;
+    p.data.reset();
+    p.file.clear();
+    if (s.FSP < 0) return;
     int i = s.FSP;
     p.expansion = s.FileStack[i].IsMacro();
     while (i > 0 && s.FileStack[i].IsMacro()) --i;
     const SourceEntry& e = s.FileStack[i];
-    if (e.IsMacro()) return p;
+    if (e.IsMacro()) return;
     p.entry = i;
-    p.file = e.name;
+    p.file.assign(e.name);
     p.line = e.line;
     p.data = e.data;
+}
+
+Position Where(const Assembler& a) {
+    Position p;
+    Locate(a, p);
     return p;
 }
 
@@ -183,7 +194,7 @@ public:
             pass1Uses_.clear();
             expansionLines_ = 0;
         }
-        start_ = Where(a);
+        Locate(a, start_);
         fs_.found.clear();
         referencesAtStart_ = out_.references.size();
         ++sequence_;
@@ -194,7 +205,8 @@ public:
         if (start_.expansion && !KeepExpansionLine()) return;
         const MemoryImage& m = a.mem;
         StatementInfo s;
-        s.file = start_.file;
+        if (!fileName_ || *fileName_ != start_.file) fileName_ = std::make_shared<const std::string>(start_.file);
+        s.file = fileName_;
         s.line = start_.line;
         s.expansion = start_.expansion;
         if (s.expansion) {
@@ -383,6 +395,9 @@ private:
     AnalysisFileSystem& fs_;
     int pass_ = 0;
     Position start_;
+    // The name of the file the last statement came from, shared by the
+    // statements of that file.
+    std::shared_ptr<const std::string> fileName_;
     size_t referencesAtStart_ = 0;
     uint64_t sequence_ = 0;  // statements started so far
     // The uses each kept statement of pass 1 read (parallel to the statements).
@@ -563,7 +578,7 @@ const NameInfo* Analysis::Find(std::string_view name) const {
 std::vector<const StatementInfo*> Analysis::StatementsAt(const std::string& file, int line) const {
     std::vector<const StatementInfo*> found;
     for (const StatementInfo& s : statements)
-        if (s.line == line && s.file == file) found.push_back(&s);
+        if (s.line == line && *s.file == file) found.push_back(&s);
     return found;
 }
 

@@ -4,9 +4,12 @@
 // run reads open documents first and the disk after them, and writes nothing.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,17 +32,42 @@ struct Site {
 enum class NameKind { Label, Equate, Variable, Macro, Structure, Member, Predefined };
 const char* NameKindText(NameKind kind);
 
+// The first bytes of a statement, held in place: a run keeps one record per
+// statement, and an allocation for each would be much of an analysis' time.
+class StatementBytes {
+public:
+    static constexpr int kCapacity = 32;
+    using value_type = uint8_t;
+    using iterator = const uint8_t*;
+    using const_iterator = const uint8_t*;
+    void push_back(uint8_t b) {
+        if (size_ < kCapacity) data_[size_++] = b;
+    }
+    const uint8_t* begin() const { return data_.data(); }
+    const uint8_t* end() const { return data_.data() + size_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    friend bool operator==(const StatementBytes& a, const std::vector<uint8_t>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    std::array<uint8_t, kCapacity> data_{};
+    uint8_t size_ = 0;
+};
+
 struct StatementInfo {
     // The line of the source file the statement belongs to; a line of a
-    // macro expansion belongs to the line that invoked the macro.
-    std::string file;
+    // macro expansion belongs to the line that invoked the macro. The name
+    // is shared by the statements of a file.
+    std::shared_ptr<const std::string> file;
     int line = 0;
     bool expansion = false;
     std::string text;  // lines of an expansion: the line as expanded
     int32_t address = 0;
     int segment = 0;   // 0 code, 1 data, 2 bss
     int byteCount = 0;
-    std::vector<uint8_t> bytes;  // the first kMaxBytes of them (none in bss)
+    StatementBytes bytes;  // the first kMaxBytes of them (none in bss)
     int cycles = 0;              // 0 none, 99 no fixed count
     bool valueForm = false;      // the listing shows a value instead of the address
     int32_t value = 0;
@@ -49,7 +77,7 @@ struct StatementInfo {
     // Pass 1 read a name not yet defined here: unless pass 2 ran, the bytes
     // hold placeholders where the name's value belongs.
     bool unresolved = false;
-    static constexpr int kMaxBytes = 32;
+    static constexpr int kMaxBytes = StatementBytes::kCapacity;
     // The lines kept of one expansion of a macro invocation.
     static constexpr int kMaxExpansionLines = 100;
 };

@@ -52,7 +52,7 @@ Json InlayHints(Workspace& w, const std::string& path, int first, int last, Inla
     for (const api::StatementInfo& s : view.analysis->statements) {
         const int line = s.line - 1;
         // One hint a line: its first statement (an expansion's first line).
-        if (s.file != view.name || line < first || line > last || line == shownLine) continue;
+        if (*s.file != view.name || line < first || line > last || line == shownLine) continue;
         if (s.valueForm || (s.byteCount == 0 && !s.hasLabel && s.cycles == 0) || s.segment == 2) continue;
         shownLine = line;
         const std::string_view lineText = lines.Line(line);

@@ -74,7 +74,7 @@ std::string AnalysisText(const api::Analysis& a) {
     }
     for (const auto& [name, site] : a.references) t += "reference " + Quoted(name) + " " + SiteText(site) + "\n";
     for (const api::StatementInfo& s : a.statements) {
-        t += "statement " + Quoted(s.file) + ":" + std::to_string(s.line) + " " + SegmentText(s.segment) + " " +
+        t += "statement " + Quoted(*s.file) + ":" + std::to_string(s.line) + " " + SegmentText(s.segment) + " " +
              Hex(s.address) + " count " + std::to_string(s.byteCount) + " bytes";
         for (uint8_t b : s.bytes) {
             char hex[4];
