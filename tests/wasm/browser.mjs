@@ -142,6 +142,24 @@ test('stepping, a breakpoint and the current line', async () => {
   assert.match(await page.textContent('#run-why'), /Z180 code does not run here/);
 });
 
+test('the debugger\'s and the machines\' files', async () => {
+  const { page, errors } = await openPage(base);
+  // hello.asm lies at 0x100, in the Spectrum's ROM: the snapshot says why not.
+  await page.click('#downloads button[data-download="hello.sna"]');
+  assert.equal(await page.textContent('#status'), "Can't write hello.sna: code outside 4000h-FFFFh.");
+  await page.selectOption('#examples', 'zx_primes.asm');
+  await page.waitForSelector('#downloads button[data-download="zx_primes.sna"]');
+  const fetched = async (name) => {
+    const [download] = await Promise.all([page.waitForEvent('download'),
+      page.click(`#downloads button[data-download="${name}"]`)]);
+    return fs.readFileSync(await download.path());
+  };
+  // A 27-byte header and the 48 KiB from 4000h; the SLD's first line.
+  assert.equal((await fetched('zx_primes.sna')).length, 27 + 49152);
+  assert.equal((await fetched('zx_primes.sld')).toString('latin1').split('\n')[0], '|SLD.data.version|1');
+  assert.deepEqual(errors, []);
+});
+
 test('the page\'s benchmark (figures printed, not asserted)', async () => {
   const { page } = await openPage(base);
   const figures = await page.evaluate(() => window.velkPage.runBenchmark());

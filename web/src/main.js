@@ -237,6 +237,23 @@ function formatFile(format, ext) {
   return r.files.get(`${base()}.${ext}`);
 }
 
+// DeZog's source-level file and the files Spectrum, MSX and TRS-80
+// emulators load: the same command line with the option that writes each.
+// One that cannot hold the program (code below 4000h for a snapshot, a
+// cartridge without its header, ...) says why in the status line.
+const MACHINE_FILES = [['sld', '--sld'], ['sna', '--sna'], ['tap', '--tap'], ['rom', '--msx-rom'], ['cmd', '--trs80-cmd']];
+
+function machineFile(option, ext) {
+  const name = `${base()}.${ext}`;
+  const r = page.velk.run(commandLine(['-q', `${option}=${name}`]), { [page.name]: source() });
+  if (r.exit !== 0 || !r.files.has(name)) {
+    const said = textOf(r.out).trim().split('\n').pop();
+    $('status').textContent = said || `${name}: exit ${r.exit}`;
+    return null;
+  }
+  return r.files.get(name);
+}
+
 function showDownloads(a) {
   const box = $('downloads');
   box.replaceChildren();
@@ -253,7 +270,9 @@ function showDownloads(a) {
   add(`${base()}.s19`, () => formatFile(1, 's19'));
   add(`${base()}.lst`, () => a.result.files.get(`${base()}.lst`));
   add(`${base()}.dbg`, () => a.result.files.get(`${base()}.dbg`));
-  // Any further file the run wrote (a machine's file, for example).
+  // The debugger's and the machines' files, each from a run with its option.
+  for (const [ext, option] of MACHINE_FILES) add(`${base()}.${ext}`, () => machineFile(option, ext));
+  // Any further file the run wrote.
   const known = new Set(['hex', 'lst', 'dbg'].map((e) => `${base()}.${e}`));
   for (const name of a.result.files.keys()) if (!known.has(name)) add(name, () => a.result.files.get(name));
 }
