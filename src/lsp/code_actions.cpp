@@ -1,10 +1,13 @@
 // Code actions: "Change to Y" on "Undefined label X" when a name the run
 // defines is one edit (a letter added, dropped, changed, or two swapped)
 // away; the edit changes every use of X.
+#include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "lsp/features.h"
 #include "lsp/locations.h"
+#include "lsp/source_words.h"
 
 namespace velk::lsp {
 
@@ -38,19 +41,33 @@ Json CodeActions(Workspace& w, const std::string& path, const Json& diagnostics)
         if (!message || message->rfind(kUndefined, 0) != 0) continue;
         const std::string missing = message->substr(std::string_view(kUndefined).size());
         if (missing.empty() || !done.insert(missing).second) continue;
+        // Each use once: a file read many times (it includes itself, or is
+        // included twice) gives the same site again, and a client refuses
+        // a workspace edit whose edits overlap.
         std::vector<api::Site> uses = view.analysis->References(missing);
+        std::sort(uses.begin(), uses.end(), [](const api::Site& x, const api::Site& y) {
+            return std::tie(x.file, x.line, x.column) < std::tie(y.file, y.line, y.column);
+        });
+        uses.erase(std::unique(uses.begin(), uses.end(),
+                               [](const api::Site& x, const api::Site& y) {
+                                   return x.file == y.file && x.line == y.line && x.column == y.column;
+                               }),
+                   uses.end());
         size_t offered = 0;
         for (const api::NameInfo& n : view.analysis->names) {
             if (offered == kMaxSuggestions) break;
             if (n.generated || n.kind == api::NameKind::Macro || !OneEditApart(missing, n.name)) continue;
-            ++offered;
             Locations locations(w, *view.sources);
             std::map<std::string, Json::Array> edits;
             for (const api::Site& s : uses) {
                 const std::string file = view.sources->PathOf(s.file);
+                // Only where the text holds the name now, as a whole word.
+                if (!HoldsName(locations.Line(file, s.line - 1), s.column, missing)) continue;
                 edits[UriFromPath(file)].push_back(
                     Json::MakeObject().Set("range", locations.Range(file, s.line, s.column, s.length)).Set("newText", n.name));
             }
+            if (edits.empty()) continue;
+            ++offered;
             Json changes = Json::MakeObject();
             for (auto& [uri, list] : edits) changes.Set(uri, Json(std::move(list)));
             out.push_back(Json::MakeObject()

@@ -58,7 +58,15 @@ int SymbolKindOf(api::NameKind kind);
 // A symbol's value as the symbol listing shows it
 // ("$0100 (256)").
 std::string ValueText(int32_t value);
-// The name at a position: what the run recorded there, else the word.
+// A word of a macro definition's line (`line` from 0) that is one of the
+// macro's parameters or local names.
+struct MacroWord {
+    const api::MacroInfo* macro = nullptr;
+    enum Kind { kNone, kParameter, kLocal } kind = kNone;
+};
+MacroWord MacroWordOf(const Workspace::View& view, int line, std::string_view word);
+// The name at a position: what the run recorded there, else the word
+// unless it is a parameter or local name of the macro defined there ("").
 std::string NameAtPosition(const Workspace::View& view, std::string_view lineText, int line, size_t column);
 
 }  // namespace velk::lsp

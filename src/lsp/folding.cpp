@@ -20,9 +20,9 @@ std::string Lower(std::string_view word) {
     return out;
 }
 
-// The line's statement keyword in lower case ("" for none); a macro header
-// "name macro" gives "macro".
-std::string Keyword(const StatementParts& parts) { return parts.mnemonic ? Lower(parts.mnemonic->text) : ""; }
+// A word as the keyword table reads it: the keywords are lower case, and
+// with -i words of any case match them.
+std::string AsKeyword(std::string_view word, bool ignoreCase) { return ignoreCase ? Lower(word) : std::string(word); }
 
 Json Fold(int start, int end, const char* kind) {
     Json range = Json::MakeObject().Set("startLine", start).Set("endLine", end);
@@ -35,6 +35,9 @@ Json Fold(int start, int end, const char* kind) {
 Json FoldingRanges(Workspace& w, const std::string& path) {
     const std::string text = w.TextOf(path);
     const LineTable lines(text);
+    // Without a run, any case is taken for a keyword.
+    const Workspace::View view = w.ViewOf(path);
+    const bool ignoreCase = view.analysis == nullptr || view.analysis->ignoreCase;
     Json::Array out;
     std::vector<int> conditions;  // the open if (or else) lines
     int macro = -1, structure = -1;
@@ -45,10 +48,12 @@ Json FoldingRanges(Workspace& w, const std::string& path) {
     };
     for (int i = 0; i < lines.Count(); ++i) {
         const StatementParts parts = SplitStatement(lines.Line(i));
-        const std::string keyword = Keyword(parts);
+        const std::string keyword = parts.mnemonic ? AsKeyword(parts.mnemonic->text, ignoreCase) : "";
         if (macro >= 0) {
-            // A body is text until its endm: nothing in it opens a block.
-            if (keyword == "endm" || (!parts.mnemonic && parts.label && Lower(parts.label->text) == "endm")) {
+            // A body is text until the line whose first word is endm (after
+            // a label it is not the end): nothing in it opens a block.
+            const std::optional<Word>& first = parts.label ? parts.label : parts.mnemonic;
+            if (first && AsKeyword(first->text, ignoreCase) == "endm") {
                 close(macro, i);
                 macro = -1;
             }
@@ -56,7 +61,9 @@ Json FoldingRanges(Workspace& w, const std::string& path) {
         }
         if (structure >= 0) {
             const std::string_view line = lines.Line(i);
-            if (keyword == "end" && parts.operands != std::string_view::npos && Lower(line.substr(parts.operands, 6)) == "struct") {
+            const std::optional<Word> closing =
+                parts.operands == std::string_view::npos ? std::nullopt : WordAt(line.substr(0, CommentStart(line)), parts.operands);
+            if (keyword == "end" && closing && closing->start == parts.operands && AsKeyword(closing->text, ignoreCase) == "struct") {
                 close(structure, i);
                 structure = -1;
             }

@@ -30,11 +30,39 @@ Target At(Workspace& w, const std::string& path, int line, int character) {
 
 }  // namespace
 
+MacroWord MacroWordOf(const Workspace::View& view, int line, std::string_view word) {
+    MacroWord found;
+    const api::MacroInfo* macro = view.analysis->MacroAt(view.name, line + 1);
+    if (macro == nullptr || word.empty()) return found;
+    // A body reads its parameters as -i reads keywords, its local names
+    // exactly as written.
+    auto same = [&](std::string_view x) {
+        if (x.size() != word.size()) return false;
+        for (size_t i = 0; i < x.size(); ++i) {
+            char a = x[i], b = word[i];
+            if (view.analysis->ignoreCase) {
+                if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+                if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+            }
+            if (a != b) return false;
+        }
+        return true;
+    };
+    for (const std::string& p : macro->parameters)
+        if (same(p)) return {macro, MacroWord::kParameter};
+    for (const std::string& l : macro->locals)
+        if (l == word) return {macro, MacroWord::kLocal};
+    return found;
+}
+
 std::string NameAtPosition(const Workspace::View& view, std::string_view lineText, int line, size_t column) {
     if (std::optional<std::string> name = view.analysis->NameAt(view.name, line + 1, static_cast<int>(column)))
         return *name;
     std::optional<Word> word = WordAt(lineText, column);
-    return word ? std::string(word->text) : std::string();
+    // A macro's parameter or local name is the macro's own, whatever name
+    // of the program is spelt the same.
+    if (!word || MacroWordOf(view, line, word->text).macro) return std::string();
+    return std::string(word->text);
 }
 
 Json Definition(Workspace& w, const std::string& path, int line, int character) {

@@ -37,15 +37,13 @@ Found NameFor(Workspace& w, const std::string& path, int line, int character) {
     f.word = *word;
     f.name = NameAtPosition(f.view, lineText, line, column);
     f.info = f.view.analysis->Find(f.name);
-    const api::MacroInfo* macro = f.view.analysis->MacroAt(f.view.name, line + 1);
-    auto among = [&](std::vector<std::string> api::MacroInfo::*names) {
-        return macro && std::find((macro->*names).begin(), (macro->*names).end(), f.name) != (macro->*names).end();
-    };
-    if (f.info == nullptr && among(&api::MacroInfo::locals)) {
-        f.refusal = "'" + f.name + "' is a local name of macro " + macro->name +
+    const MacroWord own = f.name.empty() ? MacroWordOf(f.view, line, f.word.text) : MacroWord{};
+    if (own.kind == MacroWord::kLocal) {
+        f.refusal = "'" + std::string(f.word.text) + "' is a local name of macro " + own.macro->name +
                     ": each expansion makes a name of its own from it, and those cannot be renamed.";
-    } else if (f.info == nullptr && among(&api::MacroInfo::parameters)) {
-        f.refusal = "'" + f.name + "' is a parameter of macro " + macro->name + ", not a name of the program.";
+    } else if (own.kind == MacroWord::kParameter) {
+        f.refusal = "'" + std::string(f.word.text) + "' is a parameter of macro " + own.macro->name +
+                    ", not a name of the program.";
     } else if (f.info == nullptr) {
         f.refusal = api::IsKeyword(f.name) ? "'" + f.name + "' is a keyword of the assembler and cannot be renamed."
                                            : "'" + f.name + "' is not a name the assembly defines.";
@@ -98,7 +96,17 @@ Answer Rename(Workspace& w, const std::string& path, int line, int character, co
         if (s.length == 0) return {Json(), "'" + f.name + "' is defined where its text cannot be found (inside an expansion); rename it in the macro."};
         sites.push_back(s);
     }
-    for (api::Site& s : f.view.analysis->References(f.name)) sites.push_back(std::move(s));
+    for (api::Site& s : f.view.analysis->References(f.name)) {
+        // A use in a macro's body would become the macro's own parameter or
+        // local name of that spelling, and no longer the program's name.
+        if (const api::MacroInfo* macro = f.view.analysis->MacroAt(s.file, s.line)) {
+            const Workspace::View body{f.view.analysis, f.view.sources, s.file};
+            if (const MacroWord own = MacroWordOf(body, s.line - 1, newName); own.macro)
+                return {Json(), "'" + newName + "' is a " + (own.kind == MacroWord::kParameter ? "parameter" : "local name") +
+                                    " of macro " + macro->name + ", whose body uses '" + f.name + "'."};
+        }
+        sites.push_back(std::move(s));
+    }
     // Each site once, by file, in order.
     std::set<std::tuple<std::string, int, int>> seen;
     std::map<std::string, Json::Array> edits;
@@ -107,6 +115,12 @@ Answer Rename(Workspace& w, const std::string& path, int line, int character, co
         if (s.length != static_cast<int>(f.name.size())) continue;
         const std::string file = f.view.sources->PathOf(s.file);
         if (!seen.emplace(file, s.line, s.column).second) continue;
+        // The text as it is now must hold the name there, as a whole word: a
+        // file changed on the disk since the run, or a word the assembler
+        // cut at 31 characters, would be broken by the edit.
+        if (!HoldsName(locations.Line(file, s.line - 1), s.column, f.name))
+            return {Json(), "'" + f.name + "' is not found where the assembly saw it at " + file + ":" + std::to_string(s.line) +
+                                " (the file changed since, or the name is part of a longer word); rename refused."};
         edits[UriFromPath(file)].push_back(
             Json::MakeObject().Set("range", locations.Range(file, s.line, s.column, s.length)).Set("newText", newName));
     }

@@ -22,6 +22,13 @@ std::string Lower(std::string_view word) {
     return out;
 }
 
+// Whether `word` is `name` as the assembler compares keywords (and macro
+// parameters): exactly, or ignoring the case of ASCII letters with -i.
+bool SameWord(std::string_view name, std::string_view word, bool ignoreCase) {
+    if (!ignoreCase) return name == word;
+    return name.size() == word.size() && Lower(name) == Lower(word);
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -32,7 +39,8 @@ public:
         if (line != lineNumber_) {
             lineNumber_ = line;
             lineText_ = text;
-            units_.clear();
+            ascii_ = -1;
+            cursor_ = Utf16Cursor(text);
         }
         const int start = Units(from), end = Units(to);
         Append(line - previousLine_);
@@ -51,14 +59,15 @@ public:
     }
 
 private:
-    // UTF-16 units of a byte column; an ASCII line needs no counting.
+    // UTF-16 units of a byte column; an ASCII line needs no counting, a
+    // long one is counted once (its columns come in increasing order).
     int Units(size_t bytes) {
-        if (units_.empty()) {
+        if (ascii_ < 0) {
             bool ascii = true;
             for (char c : lineText_) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-            units_.push_back(ascii ? 1 : 0);
+            ascii_ = ascii ? 1 : 0;
         }
-        return units_[0] ? static_cast<int>(bytes) : Utf16Length(lineText_, bytes);
+        return ascii_ ? static_cast<int>(bytes) : cursor_.UnitsTo(bytes);
     }
 
     void Append(int n) {
@@ -79,7 +88,8 @@ private:
     int previousLine_ = 0, previousStart_ = 0;
     int lineNumber_ = -1;
     std::string_view lineText_;
-    std::vector<int> units_;
+    int ascii_ = -1;  // unknown yet
+    Utf16Cursor cursor_;
 };
 
 }  // namespace
@@ -96,6 +106,7 @@ Json SemanticTokens(Workspace& w, const std::string& path) {
     const LineTable lines(text);
     Encoder out;
     const int level = view.analysis ? view.analysis->level : 0;
+    const bool ignoreCase = view.analysis && view.analysis->ignoreCase;
     const api::Vocabulary& words = w.VocabularyFor(level);
     const std::unordered_set<std::string> registers(words.registers.begin(), words.registers.end());
     const std::unordered_set<std::string> conditions(words.conditions.begin(), words.conditions.end());
@@ -117,7 +128,7 @@ Json SemanticTokens(Workspace& w, const std::string& path) {
         if (nextMacro < macros.size() && macros[nextMacro]->line == lineNumber) inMacro = macros[nextMacro++];
         const size_t comment = CommentStart(line);
         const StatementParts parts = SplitStatement(line);
-        const std::string mnemonic = parts.mnemonic ? Lower(parts.mnemonic->text) : "";
+        const std::string mnemonic = !parts.mnemonic ? "" : ignoreCase ? Lower(parts.mnemonic->text) : std::string(parts.mnemonic->text);
         // jp, jr, call and ret take a condition first: "c" is one there.
         const bool conditionFirst = mnemonic == "jp" || mnemonic == "jr" || mnemonic == "call" || mnemonic == "ret";
         bool firstOperand = true;
@@ -155,10 +166,10 @@ Json SemanticTokens(Workspace& w, const std::string& path) {
             int type = -1, modifiers = label ? kDeclaration : 0;
             bool own = false;
             if (inMacro && lineNumber > inMacro->line) {
-                for (const std::string& p : inMacro->parameters) own = own || p == word;
+                for (const std::string& p : inMacro->parameters) own = own || SameWord(p, word, ignoreCase);
                 for (const std::string& l : inMacro->locals) own = own || l == word;
             } else if (inMacro && !label && !isMnemonic) {
-                for (const std::string& p : inMacro->parameters) own = own || p == word;
+                for (const std::string& p : inMacro->parameters) own = own || SameWord(p, word, ignoreCase);
                 if (own) modifiers |= kDeclaration;
             }
             const api::NameInfo* n = own || !view.analysis ? nullptr : view.analysis->Find(word);
@@ -178,11 +189,12 @@ Json SemanticTokens(Workspace& w, const std::string& path) {
             } else if (isMnemonic) {
                 type = kKeyword;
             } else if (!label && parts.operands != std::string_view::npos && at >= parts.operands) {
-                const std::string lower = Lower(word);
-                if (conditionFirst && firstOperand && conditions.count(lower)) type = kCondition;
-                else if (registers.count(lower) || lower == "af") type = kRegister;
-                else if (conditions.count(lower)) type = kCondition;
-                else if (api::IsKeyword(lower)) type = kKeyword;
+                // The keywords are lower case: without -i, "B" is a name.
+                const std::string key = ignoreCase ? Lower(word) : std::string(word);
+                if (conditionFirst && firstOperand && conditions.count(key)) type = kCondition;
+                else if (registers.count(key) || key == "af") type = kRegister;
+                else if (conditions.count(key)) type = kCondition;
+                else if (key == Lower(key) && api::IsKeyword(key)) type = kKeyword;
             }
             if (type >= 0) {
                 // af' is one register.

@@ -38,6 +38,13 @@ std::optional<Word> WordAt(std::string_view line, size_t column) {
     return w;
 }
 
+bool HoldsName(std::string_view line, int column, std::string_view name) {
+    if (column < 0 || name.empty()) return false;
+    const size_t at = static_cast<size_t>(column), end = at + name.size();
+    return end <= line.size() && line.substr(at, name.size()) == name && (at == 0 || !IsNameCharacter(line[at - 1])) &&
+           (end == line.size() || !IsNameCharacter(line[end]));
+}
+
 size_t CommentStart(std::string_view line) {
     if (!line.empty() && line[0] == '*') return 0;
     char quote = 0;

@@ -19,6 +19,8 @@ struct Word {
 };
 // The name under (or just before) byte column `column`, if any.
 std::optional<Word> WordAt(std::string_view line, size_t column);
+// Whether `name` stands at byte column `column` of `line` as a whole word.
+bool HoldsName(std::string_view line, int column, std::string_view name);
 // The byte column where a comment starts (a ';' outside a string, or a '*'
 // in the first column), or the line's length.
 size_t CommentStart(std::string_view line);

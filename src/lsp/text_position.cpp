@@ -59,6 +59,23 @@ int Utf16Length(std::string_view line, size_t bytes) {
     return units;
 }
 
+int Utf16Cursor::UnitsTo(size_t bytes) {
+    bytes = std::min(bytes, line_.size());
+    if (bytes < asked_) {
+        at_ = 0;
+        units_ = 0;
+    }
+    asked_ = bytes;
+    while (at_ < bytes) {
+        size_t n;
+        int u;
+        CharacterSize(static_cast<unsigned char>(line_[at_]), n, u);
+        at_ += n;
+        units_ += u;
+    }
+    return units_;
+}
+
 size_t ByteColumn(std::string_view line, int character) {
     size_t i = 0;
     int units = 0;

@@ -18,6 +18,20 @@ size_t OffsetOf(std::string_view text, int line, int character);
 // UTF-16 units of the first `bytes` bytes of a line (a byte that is not
 // UTF-8 counts as one unit).
 int Utf16Length(std::string_view line, size_t bytes);
+// Utf16Length of one line for byte columns asked in increasing order,
+// each counted on from the one before: linear in the line, not in the
+// line times the columns.
+class Utf16Cursor {
+public:
+    explicit Utf16Cursor(std::string_view line = {}) : line_(line) {}
+    int UnitsTo(size_t bytes);
+
+private:
+    std::string_view line_;
+    size_t at_ = 0;  // where the count stands (a character's start, or the end)
+    int units_ = 0;
+    size_t asked_ = 0;
+};
 // The byte column of a UTF-16 column (never inside a character).
 size_t ByteColumn(std::string_view line, int character);
 

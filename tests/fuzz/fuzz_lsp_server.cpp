@@ -50,11 +50,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lsp/server.h"
+#include "lsp/source_words.h"
 #include "lsp/text_position.h"
 #include "lsp/transport.h"
 #include "lsp/uri.h"
@@ -321,15 +324,37 @@ private:
     }
 
     // A workspace edit's ranges lie on the lines of the documents mirrored.
+    // Each edit (a rename's, a "Change to" fix's) replaces one and the same
+    // name, a whole word of one line, and no two edits of a file overlap.
     void Edits(const Json& edit, const Json& reply) const {
         const Json* changes = edit.Get("changes");
         if (changes == nullptr || !changes->IsObject()) Fail("an edit without changes", reply);
+        std::optional<std::string> replaced;
         for (const auto& [uri, edits] : changes->AsObject()) {
             if (!edits.IsArray()) Fail("edits that are no list", reply);
             const std::string* text = MirrorOf(uri);
+            std::set<std::pair<int, int>> starts;  // line, character
             for (const Json& e : edits.AsArray()) {
                 if (!e.GetString("newText")) Fail("an edit without its text", reply);
-                if (text) InsideText(e.Get("range"), velk::lsp::LineTable(*text), reply);
+                if (!text) continue;
+                const velk::lsp::LineTable lines(*text);
+                InsideText(e.Get("range"), lines, reply);
+                const Json& start = *e.Get("range")->Get("start");
+                const Json& end = *e.Get("range")->Get("end");
+                const int line = *start.GetInt("line");
+                if (*end.GetInt("line") != line) Fail("an edit over more than one line", reply);
+                const std::string_view content = lines.Line(line);
+                const size_t from = velk::lsp::ByteColumn(content, *start.GetInt("character"));
+                const size_t to = velk::lsp::ByteColumn(content, *end.GetInt("character"));
+                const std::string word(content.substr(from, to - from));
+                const bool whole = !word.empty() && (from == 0 || !velk::lsp::IsNameCharacter(content[from - 1])) &&
+                                   (to == content.size() || !velk::lsp::IsNameCharacter(content[to]));
+                if (!whole) Fail("an edit of no whole word", reply);
+                for (char c : word)
+                    if (!velk::lsp::IsNameCharacter(c)) Fail("an edit of no name", reply);
+                if (replaced && *replaced != word) Fail("an edit of another name", reply);
+                replaced = word;
+                if (!starts.emplace(line, *start.GetInt("character")).second) Fail("two edits at one place", reply);
             }
         }
     }

@@ -162,6 +162,31 @@ TEST_F(Session, ANameSetOnManyLinesIsRecordedInLinearTime) {
         << hover.Dump();
 }
 
+TEST_F(Session, ALongLineBeyondAsciiIsTokenisedInLinearTime) {
+    // 200,000 numbers on one line that also holds an "é": its columns
+    // counted in UTF-16 units from the line's start for each token took
+    // minutes.
+    std::string text = "\tdb \"\xC3\xA9\"";
+    for (int i = 0; i < 200000; ++i) text += ",1";
+    text += " ; \xC3\xA9\n";
+    const std::string path = "/nonexistent-velk-lsp/long.asm";
+    Open(path, text);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<Json> out = Handle(Json::MakeObject().Set("jsonrpc", "2.0").Set("id", 99).Set("method", "textDocument/semanticTokens/full").Set("params",
+        Json::MakeObject().Set("textDocument", Json::MakeObject().Set("uri", UriFromPath(path)))));
+    EXPECT_LT(Seconds(start), 10.0);
+    ASSERT_EQ(out.size(), 1u);
+    const std::optional<Json> tokens = ParseJson(out.front().Get("result")->Dump());
+    ASSERT_TRUE(tokens);
+    const Json::Array& data = tokens->Get("data")->AsArray();
+    // db, the string, the numbers, the comment; the last is the comment, at
+    // the unit after the 4 + 3 + 400,000 + 1 before it.
+    ASSERT_EQ(data.size(), 5u * (2 + 200000 + 1));
+    int start_of_last = 0;
+    for (size_t i = 0; i < data.size(); i += 5) start_of_last = (data[i].AsNumber() != 0 ? 0 : start_of_last) + static_cast<int>(data[i + 1].AsNumber());
+    EXPECT_EQ(start_of_last, 4 + 3 + 400000 + 1);
+}
+
 TEST_F(Session, ARunawayExpansionIsPublishedOnceAndShownInShort) {
     // Each macro invokes the one before it four times: 4^10 lines, each an
     // error, from 300 bytes of text.
