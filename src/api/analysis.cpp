@@ -310,6 +310,7 @@ public:
     std::vector<MacroSite> macros_;
     static constexpr size_t kMaxMacros = 100000;
     std::unordered_set<std::string> generated_;  // names made by expansions
+    std::unordered_set<std::string> undefined_;  // names used and never defined
     // Each name's sites, and the statement (by its number in the pass) that
     // first gave it a value.
     struct Definitions {
@@ -417,7 +418,10 @@ private:
 
 void CollectNames(Assembler& a, Collector& c, Analysis& out) {
     a.sym.records.ForEach([&](SymbolRecord& r) {
-        if (r.kind == Undefined) return;
+        if (r.kind == Undefined) {
+            c.undefined_.insert(std::string(r.Name()));
+            return;
+        }
         NameInfo info;
         info.name = std::string(r.Name());
         info.value = r.value;
@@ -485,7 +489,8 @@ std::vector<std::string> HeaderParameters(std::string_view header) {
 }
 
 // The macros' names, parameters and local names, and the uses of other
-// names written in their bodies (which the run reads only as expanded text).
+// names written in their bodies (which the run reads only as expanded text),
+// those never defined among them.
 void CollectMacros(Collector& c, Analysis& out) {
     for (const Collector::MacroSite& m : c.macros_) {
         if (!m.data) continue;
@@ -512,7 +517,8 @@ void CollectMacros(Collector& c, Analysis& out) {
             ForEachWord(index.Line(line), [&](std::string_view word, size_t column) {
                 const bool localLine = first && SameWord(word, "local", true);
                 first = false;
-                if (localLine || own(word) || out.Find(word) == nullptr) return;
+                if (localLine || own(word) || (out.Find(word) == nullptr && c.undefined_.count(std::string(word)) == 0))
+                    return;
                 out.references.push_back(
                     {std::string(word), Site{m.file, line, static_cast<int>(column), static_cast<int>(word.size())}});
             });

@@ -39,7 +39,10 @@ Json CodeActions(Workspace& w, const std::string& path, const Json& diagnostics)
     for (const Json& d : diagnostics.AsArray()) {
         const std::optional<std::string> message = d.GetString("message");
         if (!message || message->rfind(kUndefined, 0) != 0) continue;
-        const std::string missing = message->substr(std::string_view(kUndefined).size());
+        // The name ends at the first blank: a report from an expansion goes
+        // on with " (in macro NAME)".
+        std::string missing = message->substr(std::string_view(kUndefined).size());
+        missing = missing.substr(0, missing.find(' '));
         if (missing.empty() || !done.insert(missing).second) continue;
         // Each use once: a file read many times (it includes itself, or is
         // included twice) gives the same site again, and a client refuses

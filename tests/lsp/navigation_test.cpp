@@ -234,6 +234,19 @@ TEST_F(Program, AnUndefinedLabelOneEditFromANameIsChanged) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Change to there 1", "Change to there 2"}));
 }
 
+TEST_F(Program, AnUndefinedLabelInAMacroBodyIsChangedToo) {
+    Begin();
+    const std::vector<Json> out = Open("m.asm", "there:\tnop\ngo\tmacro\n\tjp ther\n\tendm\n\tgo\n");
+    const Json diagnostics = DiagnosticsFor(out, "m.asm");
+    ASSERT_EQ(diagnostics.AsArray().size(), 1u) << diagnostics.Dump();
+    const Json actions = Result("textDocument/codeAction", "m.asm",
+                                Json::MakeObject()
+                                    .Set("range", *diagnostics.AsArray()[0].Get("range"))
+                                    .Set("context", Json::MakeObject().Set("diagnostics", diagnostics)));
+    ASSERT_TRUE(actions.IsArray() && actions.AsArray().size() == 1u) << diagnostics.Dump() << actions.Dump();
+    EXPECT_EQ(actions.AsArray()[0].GetString("title"), "Change to there");
+}
+
 TEST_F(Program, CompletionAndHoverSayOnlyWhatIsKnown) {
     Begin();
     auto labels = [&](const std::string& text, int line, int character) {
