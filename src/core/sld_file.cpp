@@ -38,16 +38,32 @@ void AppendNumber(std::string& out, long long value) {
     out.append(digits, r.ptr);
 }
 
-// The first word of a file line is "local": the macro reader keeps such a
-// line out of the body.
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The first name of a file line is "local": the macro reader keeps such a
+// line out of the body. It looks for that name the way the reader does:
+// past strings in double quotes and past every character that is no letter
+// (a comment's ";" or "*", digits, "_"), up to the line's end or a NUL.
 bool IsLocalLine(std::string_view line, bool ignoreCase) {
     size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    size_t end = i;
-    while (end < line.size() && IsNameChar(line[end])) ++end;
-    if (end - i != 5) return false;
-    const std::string word(line.substr(i, 5));
-    return CompareFunction(ignoreCase, word.c_str(), "local") == 0;
+    while (i < line.size() && line[i] != '\0' && line[i] != '\n') {
+        if (line[i] == '"') {
+            const size_t close = line.find('"', i + 1);
+            if (close == std::string_view::npos) return false;
+            i = close + 1;
+            continue;
+        }
+        if (!IsLetter(line[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && IsNameChar(line[end])) ++end;
+        if (end - i != 5) return false;
+        const std::string word(line.substr(i, 5));
+        return CompareFunction(ignoreCase, word.c_str(), "local") == 0;
+    }
+    return false;
 }
 
 }  // namespace

@@ -25,7 +25,15 @@
 //      bit 7 f.asm and inc.asm read as pipes (no known size)
 //   4  record damage: bits 0-2 kind (0-1 none, 2 lines to skip, 3 an overlong
 //      line, 4 checksum, 5 count, 6 a bad character, 7 truncation);
-//      bits 3-7 the record damaged
+//      bits 3-7 the record damaged. Kind 1 (records undamaged) also asks for
+//      the debugger's and the machines' files, named after the source
+//      (f.sld, f.sna, f.tap, f.rom, f.cmd): bit 3 --sld; bits 4-6 0 no
+//      machine file, 1 --sna, 2 --sna with --sna-sp=0 (1 with bit 7),
+//      3 --tap, 4 --tap with a 10-character name (11 with bit 7),
+//      5 --msx-rom, 6 --trs80-cmd, 7 all four; bit 7 with 0 the SLD file
+//      cannot be created, with 1 --sna-sp=0x4002, with 3 the name MY PROG,
+//      with 5 the cartridge fills up, with 6 an empty tape name as well,
+//      with 7 --sna-sp=#C000
 //   5  records: bits 0-3 count - 1; bit 4 640 records (with 32 bytes or
 //      more each, past the 16 KiB include allowance); bits 5-6 data bytes
 //      per record: 32 (as our writers), 1..56 from the data, 56, 16;
@@ -34,6 +42,7 @@
 //      across 0xFFFF; bits 2-7 the first address / 1024
 //   7  d.bin: bits 0-3 start (sixteenths of the source text), bits 4-6
 //      length (eighths), bit 7 repeated to 20,000 bytes
+// Fault 6 (byte 3) makes these files fill up as well.
 // The command line is the header's options, the input's own arguments, then
 // --limit-expansion-lines=100000 --limit-placed-bytes=1048576 (so that the
 // input cannot lift them) and the source name.
@@ -57,20 +66,26 @@
 // code, standard output, files). A run that ends with an exit code no input
 // can cause (1: our options were refused), or with files that contradict
 // its exit code, aborts: the fuzzer reports it like a crash. So does a run
-// that reached pass 2 and is not the very same with --fast-paths=none, and
-// a small plain input whose analysis (what the language server shows)
-// differs with --fast-paths=none.
+// that reached pass 2 and is not the very same with --fast-paths=none, a
+// small plain input whose analysis (what the language server shows)
+// differs with --fast-paths=none, and a debugger's or machine's file that
+// breaks its format or disagrees with another one of the run
+// (output_checks.h), or whose options change the rest of the run. The
+// comparison with --fast-paths=none takes in these files with the others.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/assembler.h"
 #include "core/text_case.h"
+#include "fuzz/output_checks.h"
 #include "support/analysis_text.h"
 
 namespace {
@@ -304,9 +319,142 @@ std::vector<std::string> TakeArguments(std::string_view& text) {
     return words;
 }
 
+// The debugger's and the machines' files header byte 4 asks for: their
+// names (empty when not asked for), their options, and the faults set on
+// them.
+struct MoreOutputs {
+    std::string sld, sna, tap, rom, cmd;
+    std::vector<std::string> options;
+    bool sldUnwritable = false, romFull = false;
+    bool Any() const { return !options.empty(); }
+};
+
+MoreOutputs ChooseOutputs(const Header& h, const std::string& stem) {
+    MoreOutputs m;
+    if (h.Field(4, 0, 3) != 1) return m;
+    const int machine = h.Field(4, 4, 3);
+    const bool variant = h.Bit(4, 7);
+    if (h.Bit(4, 3)) {
+        m.sld = stem + ".sld";
+        m.options.push_back("--sld=" + m.sld);
+        m.sldUnwritable = machine == 0 && variant;
+    }
+    if (machine == 1 || machine == 2 || machine == 7) m.sna = stem + ".sna";
+    if (machine == 3 || machine == 4 || machine == 6 || machine == 7) m.tap = stem + ".tap";
+    if (machine == 5 || machine == 7) m.rom = stem + ".rom";
+    if (machine == 6 || machine == 7) m.cmd = stem + ".cmd";
+    if (!m.sna.empty()) m.options.push_back("--sna=" + m.sna);
+    if (machine == 1 && variant) m.options.push_back("--sna-sp=0x4002");
+    if (machine == 2) m.options.push_back(variant ? "--sna-sp=1" : "--sna-sp=0");
+    if (machine == 7 && variant) m.options.push_back("--sna-sp=#C000");
+    if (!m.tap.empty()) {
+        std::string name;
+        if (machine == 3 && variant) name = ",name=MY PROG";
+        if (machine == 4) name = variant ? ",name=ABCDEFGHIJK" : ",name=ABCDEFGHIJ";
+        if (machine == 6 && variant) name = ",name=";
+        m.options.push_back("--tap=" + m.tap + name);
+    }
+    if (!m.rom.empty()) m.options.push_back("--msx-rom=" + m.rom);
+    m.romFull = machine == 5 && variant;
+    if (!m.cmd.empty()) m.options.push_back("--trs80-cmd=" + m.cmd);
+    return m;
+}
+
+// What is wrong with the files of a run without errors: each one's form,
+// then whether they agree on the start address and the bytes (the snapshot
+// holds the start address pushed below its stack pointer, outside the code).
+std::string CheckOutputs(const MoreOutputs& m, const velk::MemoryFileSystem& fs) {
+    using namespace velk::fuzz;
+    for (const std::string* name : {&m.sld, &m.sna, &m.tap, &m.rom, &m.cmd}) {
+        if (!name->empty() && !fs.files.count(*name)) return "no " + *name;
+    }
+    std::string problem;
+    if (!m.sld.empty() && !(problem = CheckSld(fs.files.at(m.sld))).empty()) return problem;
+    std::vector<unsigned> starts;
+    std::string memory;  // the snapshot's 4000h-FFFFh, the start's cells as fill
+    unsigned sp = 0;
+    if (!m.sna.empty()) {
+        const std::string& sna = fs.files.at(m.sna);
+        unsigned start = 0;
+        if (!(problem = CheckSna(sna, start)).empty()) return problem;
+        starts.push_back(start);
+        memory = sna.substr(kSnaHeader);
+        sp = WordAt(sna, 23);
+    }
+    auto differs = [&](unsigned address, char byte, bool pushed) {
+        if (memory.empty() || address < kRam) return false;
+        if (pushed && (address == sp || address == sp + 1)) return false;
+        return memory[address - kRam] != byte;
+    };
+    TapeCode code;
+    if (!m.tap.empty()) {
+        if (!(problem = CheckTap(fs.files.at(m.tap), code)).empty()) return problem;
+        starts.push_back(code.start);
+        for (size_t i = 0; i < code.bytes.size(); ++i)
+            if (differs(code.first + static_cast<unsigned>(i), code.bytes[i], true)) return "tap: bytes unlike the sna";
+    }
+    std::vector<CommandRecord> records;
+    if (!m.cmd.empty()) {
+        unsigned start = 0;
+        if (!(problem = CheckCmd(fs.files.at(m.cmd), records, start)).empty()) return problem;
+        starts.push_back(start);
+        const unsigned end = records.back().address + static_cast<unsigned>(records.back().bytes.size());
+        if (!m.tap.empty() && (records.front().address != code.first || end != code.first + code.bytes.size()))
+            return "cmd: a range unlike the tap's";
+        for (const CommandRecord& r : records) {
+            for (size_t i = 0; i < r.bytes.size(); ++i) {
+                const unsigned address = r.address + static_cast<unsigned>(i);
+                if (differs(address, r.bytes[i], false)) return "cmd: bytes unlike the sna";
+                if (!m.tap.empty() && code.bytes[address - code.first] != r.bytes[i]) return "cmd: bytes unlike the tap";
+            }
+        }
+    }
+    for (unsigned start : starts) {
+        if (start != starts.front()) return "two start addresses";
+    }
+    if (!m.rom.empty()) {
+        const std::string& rom = fs.files.at(m.rom);
+        if (!(problem = CheckRom(rom)).empty()) return problem;
+        // The cartridge starts at its first used cell, the "AB".
+        for (const CommandRecord& r : records) {
+            for (size_t i = 0; i < r.bytes.size(); ++i) {
+                const size_t at = r.address + i - records.front().address;
+                if (at >= rom.size() || rom[at] != r.bytes[i]) return "rom: bytes unlike the cmd";
+            }
+        }
+    }
+    return {};
+}
+
+// `text` without the lines -v shows for the files of `m`.
+std::string WithoutAnnouncements(std::string text, const MoreOutputs& m) {
+    const std::pair<const std::string*, const char*> files[] = {
+        {&m.sld, "SLD"}, {&m.sna, "snapshot"}, {&m.tap, "tape"}, {&m.rom, "cartridge"}, {&m.cmd, "TRS-80 command"}};
+    for (const auto& [name, kind] : files) {
+        if (name->empty()) continue;
+        const std::string line = std::string("Writing ") + kind + " file \"" + *name + "\".\n";
+        for (size_t at; (at = text.find(line)) != std::string::npos;) text.erase(at, line.size());
+    }
+    return text;
+}
+
+// A run that wrote the files of `m` is the run without their options, but
+// for those files and the lines that announce them.
+bool SameRunWithout(const MoreOutputs& m, const velk::StringConsole& console, const velk::MemoryFileSystem& fs,
+                    const velk::StringConsole& other, const velk::MemoryFileSystem& plain) {
+    if (WithoutAnnouncements(console.out, m) != other.out || console.err != other.err) return false;
+    std::map<std::string, std::string> files;
+    for (const auto& [name, contents] : fs.files) {
+        if (name != m.sld && name != m.sna && name != m.tap && name != m.rom && name != m.cmd)
+            files[name] = WithoutAnnouncements(contents, m);
+    }
+    return files == plain.files;
+}
+
 // The options the header asks for, then the input's own arguments, then the
 // bounds and the source name.
-std::vector<const char*> Arguments(const Header& h, const std::vector<std::string>& more, const char* source) {
+std::vector<const char*> Arguments(const Header& h, const MoreOutputs& outputs, const std::vector<std::string>& more,
+                                   const char* source) {
     std::vector<const char*> args;
     static constexpr const char* kLevels[] = {nullptr, "-x0", "-x1", "-x2", "-x3", "-x4", "-x5", "-x"};
     static constexpr const char* kFormats[] = {nullptr, "-s", "-s2", "-onul"};
@@ -334,6 +482,7 @@ std::vector<const char*> Arguments(const Header& h, const std::vector<std::strin
     add(kWidths[h.Field(2, 6, 2)]);
     if (h.Bit(3, 2)) add("-Inone;lib");
     if (h.Field(3, 4, 3) == 7) add("-l-");
+    for (const std::string& arg : outputs.options) add(arg.c_str());
     for (const std::string& arg : more) add(arg.c_str());
     if (kLimitExpansion) add(kLimitOption);
     add(kPlacedBytesOption);
@@ -399,8 +548,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fault == 4) fs.unwritable[listName] = true;
     if (fault == 5) fs.full[outputName] = true;
     if (fault == 6) fs.full[listName] = fs.full[debugName] = true;
+    const MoreOutputs outputs = ChooseOutputs(h, stem);
+    for (const std::string* name : {&outputs.sld, &outputs.sna, &outputs.tap, &outputs.rom, &outputs.cmd}) {
+        if (fault == 6 && !name->empty()) fs.full[*name] = true;
+    }
+    if (outputs.sldUnwritable) fs.unwritable[outputs.sld] = true;
+    if (outputs.romFull) fs.full[outputs.rom] = true;
 
-    const std::vector<const char*> args = Arguments(h, more, kSourceArgs[nameMode]);
+    const std::vector<const char*> args = Arguments(h, outputs, more, kSourceArgs[nameMode]);
     const velk::MemoryFileSystem pristine = fs;
     velk::StringConsole console;
     const int code = velk::run(dos ? velk::kVelkDosProfile : velk::kVelkProfile, args, console, fs);
@@ -441,14 +596,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Fail("the fast paths changed the analysis", code, console);
         }
     }
-    const bool writable = fault < 4 || fault == 7;
-    if (code == 2 && writable) Fail("a file failed with no fault set", code, console);
+    const bool writable = (fault < 4 || fault == 7) && !outputs.sldUnwritable && !outputs.romFull;
+    // A file that cannot hold the program is refused with exit code 2.
+    const bool refused = outputs.Any() && console.out.find("Can't write ") != std::string::npos;
+    if (code == 2 && writable && !refused) Fail("a file failed with no fault set", code, console);
     if (code != 0 && writable && format != 3 && fs.files.count(outputName))
         Fail("an output file after a failed run", code, console);
+    if (code != 0 && writable) {
+        for (const std::string* name : {&outputs.sld, &outputs.sna, &outputs.tap, &outputs.rom, &outputs.cmd}) {
+            if (!name->empty() && fs.files.count(*name)) Fail("a machine or SLD file after a failed run", code, console);
+        }
+    }
     if (code == 0 && writable) {
         if (fault != 7 && !fs.files.count(listName)) Fail("no listing after a run without errors", code, console);
         if ((format == 1 || format == 2) && !fs.files.count(outputName)) Fail("no output file", code, console);
         if (h.Bit(2, 1) && !fs.files.count(debugName)) Fail("no debug file", code, console);
+        const std::string problem = CheckOutputs(outputs, fs);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "velk_fuzz: %s\n", problem.c_str());
+            Fail("a debugger's or machine's file is wrong", code, console);
+        }
+        // The SLD collector watches the run and the machine files are made
+        // after it: without their options the run is the same.
+        if (outputs.Any()) {
+            std::vector<const char*> without;
+            for (const char* arg : args) {
+                if (std::find(outputs.options.begin(), outputs.options.end(), arg) == outputs.options.end())
+                    without.push_back(arg);
+            }
+            velk::MemoryFileSystem plain = pristine;
+            velk::StringConsole other;
+            const int otherCode = velk::run(dos ? velk::kVelkDosProfile : velk::kVelkProfile, without, other, plain);
+            if (otherCode != code || !SameRunWithout(outputs, console, fs, other, plain))
+                Fail("the debugger's or machines' files changed the run", code, console);
+        }
     }
     return 0;
 }

@@ -63,6 +63,31 @@ TEST(SldFile, ExpansionsNameTheInvokingLineAndTheBodyLine) {
     EXPECT_EQ(seen, want);
 }
 
+// The macro reader leaves out every line whose first name is "local", also
+// after a comment's ";" or "*", digits or "_"; the body's other lines keep
+// their own line numbers.
+TEST(SldFile, BodyLinesPastTheLinesTheMacroReaderLeavesOut) {
+    const struct {
+        const char* between;  // the line between " nop" (line 3) and " ld a,1" (line 5)
+        std::vector<int> bodyLines;
+    } cases[] = {
+        {" local x\n", {3, 5}},
+        {"; local notes\n", {3, 5}},
+        {"* local\n", {3, 5}},
+        {"1local y\n", {3, 5}},
+        {" db \"local\"\n", {3, 4, 5}},
+        {" db 1 ; local\n", {3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        const std::string source = " org 0x8000\nmm macro\n nop\n" + std::string(c.between) + " ld a,1\n endm\n mm\n";
+        const RunResult r = Assemble(source, {"-x2", "--sld=t.sld"});
+        ASSERT_EQ(r.exitCode, 0) << c.between << r.out;
+        std::vector<int> seen;
+        for (const auto& [address, t] : ReadSld(r.File("t.sld")).traces) seen.push_back(t.defLine);
+        EXPECT_EQ(seen, c.bodyLines) << c.between;
+    }
+}
+
 TEST(SldFile, TheRunIsTheSameWithAndWithoutIt) {
     std::vector<std::string> without = kGoldenArgs;
     without.erase(without.begin() + 3);
