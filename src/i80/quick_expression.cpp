@@ -81,9 +81,9 @@ private:
         case T_minus:
             return Primary() && Unary(a_, 0) == 0;
         case T_not:
-            return Operand() && Unary(a_, 1) == 0;
+            return ++unary_ <= kMaxUnary && Operand() && Unary(a_, 1) == 0;
         case T_tilde:
-            return Operand() && Unary(a_, 2) == 0;
+            return ++unary_ <= kMaxUnary && Operand() && Unary(a_, 2) == 0;
         default:
             return PrimaryHere();
         }
@@ -114,8 +114,16 @@ private:
         }
     }
 
+    // Every pending operator holds a state on the parser's stack, which has
+    // room for LrMaxSavedStates. Binary operators nest only as deep as there
+    // are binding levels; an expression with more unary operators than a
+    // safe margin below that is left to the parser, which reports an
+    // overflow where there is one.
+    static constexpr int kMaxUnary = 16;
+
     Assembler& a_;
     int token_ = 0;
+    int unary_ = 0;  // ! and ~ read so far
 };
 
 }  // namespace
