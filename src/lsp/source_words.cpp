@@ -8,6 +8,21 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// Follows a line's strings one character at a time: true when the character
+// at `i` opens, closes or lies in a string, or is the quote of af' (a
+// register, not the start of a character constant), so that it is neither
+// an operator nor the start of a comment.
+bool InString(std::string_view line, size_t i, char& quote) {
+    const char c = line[i];
+    if (quote) {
+        if (c == quote) quote = 0;
+        return true;
+    }
+    if (c != '"' && c != '\'') return false;
+    if (!(c == '\'' && i >= 2 && Lower(line[i - 1]) == 'f' && Lower(line[i - 2]) == 'a')) quote = c;
+    return true;
+}
+
 std::optional<Word> WordFrom(std::string_view line, size_t at) {
     if (at >= line.size() || !IsNameCharacter(line[at]) || (line[at] >= '0' && line[at] <= '9')) return std::nullopt;
     size_t end = at;
@@ -48,18 +63,8 @@ bool HoldsName(std::string_view line, int column, std::string_view name) {
 size_t CommentStart(std::string_view line) {
     if (!line.empty() && line[0] == '*') return 0;
     char quote = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            // af' is a register, not the start of a character constant.
-            if (c == '\'' && i >= 2 && Lower(line[i - 1]) == 'f' && Lower(line[i - 2]) == 'a') continue;
-            quote = c;
-        } else if (c == ';') {
-            return i;
-        }
-    }
+    for (size_t i = 0; i < line.size(); ++i)
+        if (!InString(line, i, quote) && line[i] == ';') return i;
     return line.size();
 }
 
@@ -68,13 +73,9 @@ std::vector<size_t> SeparatingCommas(std::string_view line, size_t from, size_t 
     int depth = 0;
     char quote = 0;
     for (size_t i = from; i < end && i < line.size(); ++i) {
+        if (InString(line, i, quote)) continue;
         const char c = line[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            if (c == '\'' && i >= 2 && Lower(line[i - 1]) == 'f' && Lower(line[i - 2]) == 'a') continue;
-            quote = c;
-        } else if (c == '(') {
+        if (c == '(') {
             ++depth;
         } else if (c == ')') {
             if (depth > 0) --depth;

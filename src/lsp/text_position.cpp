@@ -46,18 +46,7 @@ std::string_view LineText(std::string_view text, int line) {
     return text.substr(start, end - start);
 }
 
-int Utf16Length(std::string_view line, size_t bytes) {
-    bytes = std::min(bytes, line.size());
-    int units = 0;
-    for (size_t i = 0; i < bytes;) {
-        size_t n;
-        int u;
-        CharacterSize(static_cast<unsigned char>(line[i]), n, u);
-        i += n;
-        units += u;
-    }
-    return units;
-}
+int Utf16Length(std::string_view line, size_t bytes) { return Utf16Cursor(line).UnitsTo(bytes); }
 
 int Utf16Cursor::UnitsTo(size_t bytes) {
     bytes = std::min(bytes, line_.size());

@@ -35,5 +35,5 @@ fi
 site="$root/build/wasm/site"
 [ -f "$site/index.html" ] || skip "build/wasm/site is not built (cmake --preset wasm && cmake --build --preset wasm)"
 
-node --test-reporter=spec tests/wasm/compare.mjs --module build/wasm --velk "$native" --root "$root"
-node --test-reporter=spec tests/wasm/browser.mjs --site "$site" --chromium "$chromium" --npm "$root/web"
+node tests/wasm/compare.mjs --module build/wasm --velk "$native" --root "$root"
+node tests/wasm/browser.mjs --site "$site" --chromium "$chromium" --npm "$root/web"
